@@ -1,0 +1,26 @@
+#include "capture/file_placement.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+int create_partial_file(const std::string& dir, const std::string& name, std::string* path) {
+    static std::atomic<unsigned> counter{0};
+    *path =
+        dir + "/." + name + ".part-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    return open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int move_without_replacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // Filesystems without no-replace renames still refuse to link over an existing name.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    unlink(from.c_str());
+    return 0;
+}

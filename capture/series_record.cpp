@@ -1,0 +1,353 @@
+#include "capture/series_record.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char recordPrefix[] = "vantlow-series-";
+const char recordSuffix[] = ".csv";
+const char headerLine[] = "frame,pass,time,file,camera_folder,camera_name,size,outcome";
+const std::size_t fieldCount = 8;
+
+// The record being written. Rows may come from another thread than the one that began it.
+struct OpenRecord {
+    std::mutex lock;
+    int fd = -1;
+    std::string path;
+    fs::path folder;
+    SeriesRecordReport report;
+};
+OpenRecord record;
+
+std::string quoted(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string out = "\"";
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string utc_text(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    long millis = static_cast<long>(ms % 1000);
+    if (millis < 0) {
+        millis += 1000;
+        --seconds;
+    }
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+    return text;
+}
+
+bool parse_utc(const std::string& text, std::chrono::system_clock::time_point* when) {
+    std::tm tm{};
+    int millis = 0;
+    char zone = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c%n", &tm.tm_year, &tm.tm_mon,
+                    &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &millis, &zone, &used) != 8 ||
+        zone != 'Z' || std::size_t(used) != text.size())
+        return false;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    *when = std::chrono::system_clock::from_time_t(timegm(&tm)) + std::chrono::milliseconds(millis);
+    return true;
+}
+
+// Without trailing separators, so that "/a/b/" and "/a/b" name the same folder.
+fs::path folder_path(const std::string& dir) {
+    fs::path path = fs::absolute(dir.empty() ? "." : dir).lexically_normal();
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
+    return path;
+}
+
+// Pictures in the record's folder are named as they are there, so the folder can be moved.
+std::string stored_name(const std::string& file) {
+    if (file.empty())
+        return file;
+    fs::path path = fs::absolute(file).lexically_normal();
+    return path.parent_path() == record.folder ? path.filename().string() : path.string();
+}
+
+std::string row_text(const SeriesRecordRow& row) {
+    std::ostringstream line;
+    line << row.frame << ',' << row.pass << ',' << utc_text(row.captured) << ','
+         << quoted(stored_name(row.file)) << ',' << quoted(row.cameraFolder) << ','
+         << quoted(row.cameraName) << ',';
+    if (row.size)
+        line << *row.size;
+    line << ',' << outcome_text(row.outcome) << "\r\n";
+    return line.str();
+}
+
+bool write_all(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+// Called with the lock held; returns the line to report once the lock is released. A record
+// that failed once takes no more rows: a row cut short by a full disk would run into the next.
+std::string give_up(const std::string& path, int error) {
+    if (record.fd >= 0)
+        close(record.fd);
+    record.fd = -1;
+    return "The series record " + path + " cannot be written (" + std::strerror(error) +
+           "); the series goes on without it.";
+}
+
+void report(const SeriesRecordReport& to, const std::string& line) {
+    if (to && !line.empty())
+        to(line);
+}
+
+void close_record() {
+    if (record.fd >= 0)
+        close(record.fd);
+    record.fd = -1;
+    record.path.clear();
+}
+
+std::string stamp_of(std::time_t start) {
+    std::tm tm{};
+    localtime_r(&start, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+    return text;
+}
+
+bool all_digits(const std::string& text, std::size_t from, std::size_t count) {
+    if (from + count > text.size())
+        return false;
+    for (std::size_t i = from; i < from + count; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+// Splits CSV text into records of fields; quoted fields may hold commas, quotes and line ends.
+// A record without its line end (cut short) is returned too; the caller checks its fields.
+std::vector<std::vector<std::string>> csv_records(const std::string& text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoting = false, any = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        any = true;
+        if (quoting) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else
+                quoting = false;
+        } else if (c == '"') {
+            quoting = true;
+        } else if (c == ',') {
+            fields.push_back(std::move(field));
+            field.clear();
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            fields.push_back(std::move(field));
+            field.clear();
+            records.push_back(std::move(fields));
+            fields.clear();
+            any = false;
+        } else {
+            field += c;
+        }
+    }
+    if (any) {
+        fields.push_back(std::move(field));
+        records.push_back(std::move(fields));
+    }
+    return records;
+}
+
+bool parse_number(const std::string& text, long long* value) {
+    if (text.empty() || !all_digits(text, 0, text.size()) || text.size() > 18)
+        return false;
+    *value = std::stoll(text);
+    return true;
+}
+
+bool parse_outcome(const std::string& text, SeriesOutcome* outcome) {
+    for (SeriesOutcome candidate : {SeriesOutcome::Written, SeriesOutcome::NotRetrieved,
+                                    SeriesOutcome::DownloadFailed, SeriesOutcome::WriteFailed}) {
+        if (text == outcome_text(candidate)) {
+            *outcome = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parse_row(const std::vector<std::string>& fields, SeriesRecordRow* row) {
+    long long frame, pass, size = 0;
+    if (fields.size() != fieldCount || !parse_number(fields[0], &frame) ||
+        !parse_number(fields[1], &pass) || !parse_utc(fields[2], &row->captured) ||
+        (!fields[6].empty() && !parse_number(fields[6], &size)) ||
+        !parse_outcome(fields[7], &row->outcome) || frame > INT32_MAX || pass > INT32_MAX)
+        return false;
+    row->frame = int(frame);
+    row->pass = int(pass);
+    row->file = fields[3];
+    row->cameraFolder = fields[4];
+    row->cameraName = fields[5];
+    if (!fields[6].empty())
+        row->size = std::uint64_t(size);
+    return true;
+}
+
+} // namespace
+
+void print_to_console(const std::string& line) {
+    std::cout << line << std::endl;
+}
+
+const char* outcome_text(SeriesOutcome outcome) {
+    switch (outcome) {
+    case SeriesOutcome::Written:
+        return "written";
+    case SeriesOutcome::NotRetrieved:
+        return "not retrieved";
+    case SeriesOutcome::DownloadFailed:
+        return "download failed";
+    case SeriesOutcome::WriteFailed:
+        return "write failed";
+    }
+    return "";
+}
+
+std::string series_record_begin(const std::string& dir, std::time_t start,
+                                SeriesRecordReport reportTo) {
+    std::unique_lock<std::mutex> lock(record.lock);
+    close_record();
+    record.report = reportTo;
+    record.folder = folder_path(dir);
+    const std::string base = (record.folder / (recordPrefix + stamp_of(start))).string();
+    std::string path;
+    int error = 0;
+    for (int n = 0; n < 1000; ++n) {
+        path = base + (n ? "-" + std::to_string(n) : "") + recordSuffix;
+        record.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+        error = errno;
+        if (record.fd >= 0 || error != EEXIST)
+            break;
+    }
+    if (record.fd < 0 || !write_all(record.fd, std::string(headerLine) + "\r\n")) {
+        const std::string line = give_up(path, record.fd < 0 ? error : errno);
+        lock.unlock();
+        report(reportTo, line);
+        return "";
+    }
+    record.path = path;
+    return path;
+}
+
+void series_record_add(const SeriesRecordRow& row) {
+    std::string line;
+    SeriesRecordReport reportTo;
+    {
+        std::lock_guard<std::mutex> lock(record.lock);
+        if (record.fd < 0 || write_all(record.fd, row_text(row)))
+            return;
+        line = give_up(record.path, errno);
+        reportTo = record.report;
+    }
+    report(reportTo, line);
+}
+
+void series_record_end() {
+    std::lock_guard<std::mutex> lock(record.lock);
+    close_record();
+}
+
+SeriesRecord read_series_record(const std::string& path) {
+    SeriesRecord result;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        result.error = "Cannot read " + path + ": " + std::strerror(errno) + ".";
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<std::vector<std::string>> records = csv_records(text.str());
+    std::vector<std::string> header = csv_records(headerLine).front();
+    if (records.empty() || records.front() != header) {
+        result.error = path + " is not a Vantlow series record.";
+        return result;
+    }
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        SeriesRecordRow row;
+        if (parse_row(records[i], &row))
+            result.rows.push_back(std::move(row));
+        else
+            ++result.unreadableRows;
+    }
+    return result;
+}
+
+bool is_series_record_name(const std::string& name) {
+    const std::size_t prefix = sizeof recordPrefix - 1, suffix = sizeof recordSuffix - 1;
+    const std::size_t stamp = prefix + 15; // YYYYMMDD-HHMMSS
+    if (name.size() < stamp + suffix || name.compare(0, prefix, recordPrefix) != 0 ||
+        name.compare(name.size() - suffix, suffix, recordSuffix) != 0 ||
+        !all_digits(name, prefix, 8) || name[prefix + 8] != '-' || !all_digits(name, prefix + 9, 6))
+        return false;
+    const std::size_t rest = name.size() - suffix - stamp;
+    return rest == 0 ||
+           (rest > 1 && rest <= 7 && name[stamp] == '-' && all_digits(name, stamp + 1, rest - 1));
+}
+
+std::string newest_series_record(const std::string& dir) {
+    // Newest by the start time in the name, then by the number a clash added.
+    auto key = [](const std::string& name) {
+        const std::size_t stamp = sizeof recordPrefix - 1 + 15;
+        const std::size_t end = name.size() - (sizeof recordSuffix - 1);
+        const long number = end > stamp ? std::stol(name.substr(stamp + 1, end - stamp - 1)) : 0;
+        return std::make_pair(name.substr(0, stamp), number);
+    };
+    std::string newest;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!is_series_record_name(name) || !entry.is_regular_file(error))
+            continue;
+        if (newest.empty() || key(name) > key(newest))
+            newest = name;
+    }
+    return newest.empty() ? newest : (fs::path(dir) / newest).string();
+}
