@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/live_view.h"
 
 #include "app/live_view_page.h"

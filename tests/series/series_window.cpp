@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "series/series_window.h"
 
 #include "app/series_page.h"
