@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start and Stop of a series; the series itself runs on its worker.
 #include "app/command_turns.h"
+#include "app/follow_light_window.h"
 #include "app/series_page.h"
 #include "app/series_watch.h"
 #include "app/vantlow.h"
@@ -12,7 +13,7 @@ MyThread* MyFrame::CreateThread() {
     auto* worker = new MyThread(this);
     if (worker->Create(0) != wxTHREAD_NO_ERROR)
         wxLogError("Can't create thread!");
-    enroll_worker(worker);
+    worker->series = series_state().number;
     MyApp& app = wxGetApp();
     wxMutexLocker lock(app.workerLock);
     app.workerThreads.Add(worker);
@@ -26,6 +27,8 @@ void MyFrame::StartCapture(wxCommandEvent& event) {
     std::cout << "Starting capture." << std::endl << std::endl;
     captureButton->Enable(false);
     stopButton->Enable(true);
+    begin_series(read_series_settings());
+    begin_follow_light();
     if (SeriesWatch* watch = series_watch())
         watch->series_started();
     MyThread* worker = CreateThread();

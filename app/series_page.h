@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "capture/series_options.h"
+#include "capture/series_owner.h"
 
 #include <wx/button.h>
 #include <wx/filepicker.h>
@@ -22,13 +22,6 @@ extern wxTextCtrl* maxFramesText;
 wxPanel* create_series_page(wxWindow* parent);
 
 // What a series reads from the page when it begins.
-struct SeriesSettings {
-    wxString interval;
-    wxString runtime;
-    wxString maxFrames;
-    wxString directory; // where its record goes
-    SeriesOptions options;
-};
 SeriesSettings read_series_settings();
 
 // The action buttons: no series (Capture Image and Start on, Stop off), and a series running

@@ -1,26 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/series_watch.h"
 
-#include "app/battery_level.h"
+#include "camera/battery_level.h"
 #include "app/command_turns.h"
 #include "app/series_page.h"
 #include "camera/detection.h"
 #include "capture/run_state.h"
-#include "capture/series.h"
 #include "capture/series_clock.h"
+#include "capture/series_owner.h"
 #include "platform/free_space.h"
 
-#include <cstdlib>
 #include <wx/statusbr.h>
 
 namespace {
 
 const auto batteryEvery = std::chrono::minutes(5);
-
-// As a series reads its fields: the leading number, 0 without one.
-long leading_number(const wxString& text) {
-    return std::strtol(text.utf8_str(), nullptr, 10);
-}
 
 std::unique_ptr<SeriesWatch>& held_watch() {
     static std::unique_ptr<SeriesWatch> watch;
@@ -34,7 +28,10 @@ SeriesWatch::SeriesWatch(wxFrame* frame)
           notice_ = text;
           show();
       }) {
-    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { show(); });
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        observe();
+        show();
+    });
     // A pass begins and ends between events; the idle event after each sees it at once.
     frame_->Bind(wxEVT_IDLE, &SeriesWatch::idle, this);
 }
@@ -44,35 +41,40 @@ SeriesWatch::~SeriesWatch() {
 }
 
 void SeriesWatch::series_started() {
-    const SeriesSettings settings = read_series_settings();
-    plan_ = {std::max(0L, leading_number(settings.interval)), leading_number(settings.runtime),
-             leading_number(settings.maxFrames)};
-    directory_ = std::string(settings.directory.fn_str());
+    const SeriesState series = series_state();
+    plan_ = {series.fields.interval, series.fields.runtime, series.fields.maxFrames};
+    directory_ = series.directory;
     start_ = series_clock().wall_now();
     writtenBefore_ = pictures_written();
     running_ = false;
     inPass_ = false;
     passes_ = 0;
     passTime_ = Clock::duration::zero();
+    shownFrames_ = -1;
     notice_.clear();
     watching_ = true;
-    if (settings.options.keepAwake)
+    if (series.options.keepAwake)
         inhibitor_.hold();
-    show_fields(2);
+    if (series.options.progressLine)
+        show_fields(2);
     show();
     timer_.Start(1000);
 }
 
-void SeriesWatch::series_running() {
-    if (!watching_)
+// The owner says when the series runs and when it has ended.
+void SeriesWatch::follow_series() {
+    const SeriesState series = series_state();
+    if (!series.under_way()) {
+        series_ended();
         return;
-    running_ = true;
-    start_ = series_clock().wall_now();
+    }
+    if (!running_ && series.began) {
+        running_ = true;
+        start_ = *series.began;
+    }
 }
 
 void SeriesWatch::series_ended() {
-    if (!watching_)
-        return;
     watching_ = false;
     running_ = false;
     timer_.Stop();
@@ -86,6 +88,12 @@ void SeriesWatch::idle(wxIdleEvent& event) {
 }
 
 void SeriesWatch::observe() {
+    if (!watching_)
+        return;
+    follow_series();
+    // The line never lags the file the pass has just written.
+    if (running_ && frameCount != shownFrames_)
+        show();
     if (!running_)
         return;
     const bool busy = captureBusy;
@@ -124,7 +132,6 @@ void SeriesWatch::ask_battery() {
 void SeriesWatch::show() {
     if (!watching_)
         return;
-    observe();
     ask_battery();
     SeriesFigures figures;
     figures.plan = plan_;
@@ -135,6 +142,7 @@ void SeriesWatch::show() {
     figures.now = series_clock().wall_now();
     figures.start = start_;
     figures.frames = running_ ? frameCount.load() : 0;
+    shownFrames_ = figures.frames;
     const SeriesProgress progress = series_progress();
     figures.armedUntil = progress.armedUntil;
     figures.nextPass = progress.nextPassWall;
@@ -150,7 +158,8 @@ void SeriesWatch::show() {
     figures.freeBytes = free_space(directory_);
 
     const wxString text = progress_text(figures, forecast_series(figures), battery_, notice_);
-    if (frame_->GetStatusBar()->GetStatusText(1) != text)
+    wxStatusBar* bar = frame_->GetStatusBar();
+    if (bar->GetFieldsCount() == 2 && bar->GetStatusText(1) != text)
         frame_->SetStatusText(text, 1);
 }
 

@@ -13,9 +13,9 @@
 #include <wx/timer.h>
 
 // What the window does for a series beyond the series itself, from Start until it ends: keeps
-// the computer awake (KeepAwake) and shows a progress line in a second field of the status
-// bar, once a second. Field 0 keeps the texts of the captures. The console hears nothing of
-// it. GUI thread.
+// the computer awake (KeepAwake) and, with ProgressLine, shows a progress line in a second field
+// of the status bar, once a second. Field 0 keeps the texts of the captures. The console hears
+// nothing of it. GUI thread.
 class SeriesWatch {
   public:
     explicit SeriesWatch(wxFrame* frame);
@@ -23,13 +23,12 @@ class SeriesWatch {
     SeriesWatch(const SeriesWatch&) = delete;
     SeriesWatch& operator=(const SeriesWatch&) = delete;
 
-    // Start was pressed: the series' limits and folder are read from the page.
+    // Start was pressed: the owner has the series' limits and folder.
     void series_started();
-    // Its worker has begun it: from here the frame count is the series' own.
-    void series_running();
-    void series_ended();
 
   private:
+    void follow_series();
+    void series_ended();
     using Clock = std::chrono::system_clock;
 
     void idle(wxIdleEvent& event);
@@ -52,6 +51,7 @@ class SeriesWatch {
     // Passes as seen from here: one under way since passSince_, or the last ended at passEnd_.
     bool inPass_ = false;
     int passes_ = 0;
+    int shownFrames_ = -1;
     Clock::time_point passSince_;
     Clock::time_point passEnd_;
     Clock::duration passTime_{};

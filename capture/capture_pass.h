@@ -3,7 +3,7 @@
 
 #include "camera/parameter_writer.h"
 #include "capture/follow_light.h"
-#include "capture/reconnect.h"
+#include "capture/camera_loss.h"
 #include "display/display.h"
 
 #include <cstdint>

@@ -56,6 +56,15 @@ bool GuiBridge::run_on_gui_thread(wxEvtHandler* window, const std::function<void
     return *ran;
 }
 
+void GuiBridge::post(wxEvtHandler* window, std::function<void()> work) {
+    if (!is_open())
+        return;
+    window->CallAfter([this, work = std::move(work)] {
+        if (is_open())
+            turn_(work, [] {});
+    });
+}
+
 void GuiBridge::pause_until(std::chrono::steady_clock::time_point when,
                             const std::function<bool()>& cut_short) {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -24,6 +24,9 @@ class GuiBridge {
     // until it and the camera job it starts have run. Returns false, without running it, once
     // the bridge is closed.
     bool run_on_gui_thread(wxEvtHandler* window, const std::function<void()>& work);
+    // The same, for work whose end no one waits for: it runs in its turn, after whatever was
+    // handed over before it.
+    void post(wxEvtHandler* window, std::function<void()> work);
 
     // Waits on the series clock until `when`, or less when the bridge closes or `cut_short`
     // holds meanwhile. Whoever makes `cut_short` true calls wake_pauses() afterwards.

@@ -6,6 +6,7 @@
 #include "capture/capture_pass.h"
 #include "capture/gui_bridge.h"
 #include "capture/series_clock.h"
+#include "capture/series_owner.h"
 #include "record/series_record.h"
 
 #include <algorithm>
@@ -20,23 +21,6 @@ using namespace std::chrono_literals;
 constexpr auto kRetry = 2s;
 // How soon a Stop or a closing window ends the wait.
 constexpr auto kStopCheck = 100ms;
-
-// GUI thread only.
-struct SeriesCamera {
-    std::optional<long> reconnectMinutes;
-    std::optional<CameraLoss> loss;
-};
-
-SeriesCamera& seriesCamera() {
-    static SeriesCamera state;
-    return state;
-}
-
-std::optional<CameraLoss> take_camera_loss() {
-    std::optional<CameraLoss> loss;
-    loss.swap(seriesCamera().loss);
-    return loss;
-}
 
 // Waits on the series clock until `when`; false when the series ended first.
 bool wait_unless_stopped(std::chrono::steady_clock::time_point when,
@@ -78,60 +62,6 @@ bool reconnect(MyFrame* frame, const CameraLoss& loss, const std::function<bool(
 
 } // namespace
 
-bool is_lost_camera_code(int result) {
-    switch (result) {
-    case GP_ERROR_IO:
-    case GP_ERROR_TIMEOUT:
-    case GP_ERROR_IO_READ:
-    case GP_ERROR_IO_WRITE:
-    case GP_ERROR_IO_USB_FIND:
-    case GP_ERROR_IO_USB_CLAIM:
-    case GP_ERROR_IO_LOCK:
-    case GP_ERROR_MODEL_NOT_FOUND:
-    case GP_ERROR_CAMERA_BUSY:
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string camera_lost_text(int code, long reconnectMinutes) {
-    std::ostringstream text;
-    text << "Camera lost (" << code << ": " << gp_result_as_string(code)
-         << "); trying to reconnect every 2 seconds for up to " << reconnectMinutes
-         << (reconnectMinutes == 1 ? " minute." : " minutes.");
-    return text.str();
-}
-
-std::string camera_back_text(std::chrono::steady_clock::duration away) {
-    const long seconds = static_cast<long>(
-        std::chrono::round<std::chrono::seconds>(std::max(away, away.zero())).count());
-    std::ostringstream text;
-    text << "Camera back after ";
-    if (seconds >= 3600)
-        text << seconds / 3600 << " h " << seconds % 3600 / 60 << " min";
-    else if (seconds >= 60)
-        text << seconds / 60 << " min " << seconds % 60 << " s";
-    else
-        text << seconds << " s";
-    text << "; going on with the series.";
-    return text.str();
-}
-
-void keep_series_options(const SeriesOptions& options) {
-    seriesCamera() = SeriesCamera{};
-    if (options.onCameraLost == CameraLost::Reconnect)
-        seriesCamera().reconnectMinutes = options.reconnectMinutes;
-}
-
-std::optional<long> series_reconnect_minutes() {
-    return seriesCamera().reconnectMinutes;
-}
-
-void note_camera_loss(const std::optional<CameraLoss>& loss) {
-    seriesCamera().loss = loss;
-}
-
 bool take_camera_back(const CaptureRequest& request, const CameraLoss& loss,
                       CaptureResult* fetched) {
     if (reopen_same_camera() != GP_OK)
@@ -160,9 +90,8 @@ void wait_for_lost_camera(MyFrame* frame, const SeriesOptions& options,
         return;
     // A fetch after the return may lose the camera again.
     for (;;) {
-        std::optional<CameraLoss> loss;
-        if (!gui_bridge().run_on_gui_thread(frame, [&] { loss = take_camera_loss(); }) || !loss ||
-            !reconnect(frame, *loss, stopped))
+        const std::optional<CameraLoss> loss = take_camera_loss();
+        if (!loss || !reconnect(frame, *loss, stopped))
             return;
     }
 }

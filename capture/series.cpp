@@ -1,103 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/series.h"
 #include "app/series_page.h"
-#include "app/vantlow.h"
-#include "capture/follow_light_window.h"
+#include "capture/follow_light.h"
 #include "capture/gui_bridge.h"
 #include "capture/reconnect.h"
 #include "capture/run_state.h"
 #include "capture/series_cadence.h"
 #include "capture/series_clock.h"
-#include "capture/series_schedule.h"
+#include "capture/series_owner.h"
+#include "platform/thread_name.h"
 #include "record/series_record.h"
 
 #include <wx/log.h>
 
-#include <cerrno>
 #include <chrono>
-#include <climits>
-#include <cstdint>
 #include <ctime>
-#include <cwchar>
 #include <iostream>
-#include <mutex>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-std::atomic<bool> captureRunning{false};
-std::atomic<bool> captureBusy{false};
-std::atomic<std::int32_t> frameCount{0};
-
 namespace {
 
-// A worker owns the run state only while its series is the newest one: Start pressed while a
-// stopped worker still sleeps begins a new series, and the old worker must leave it alone.
-struct SeriesBook {
-    std::mutex mutex;
-    unsigned newest = 0;
-    unsigned stopped = 0;    // the newest series that Stop was pressed for
-    unsigned ended = 0;      // the newest series whose worker has left its loop
-    int pass = 0;            // of the running series
-    SeriesProgress progress; // of the newest series, but for underWay and framesTaken
-};
-
-SeriesBook& book() {
-    static SeriesBook series;
-    return series;
-}
-
-// Reads a whole decimal number. On failure the leading number is kept, and a text with no
-// number, or one out of range, gives 0.
-bool read_long(const wxString& text, long* value) {
-    const wchar_t* start = text.wc_str();
-    wchar_t* end = nullptr;
-    errno = 0;
-    *value = std::wcstol(start, &end, 10);
-    if (end == start || errno == ERANGE) {
-        *value = 0;
-        return false;
-    }
-    return *end == L'\0';
-}
-
-long read_setting(const wxString& text, const char* error, std::ostream& console) {
-    long value;
-    if (!read_long(text, &value))
-        console << error << std::endl;
-    return value;
-}
-
 using Wall = std::chrono::system_clock;
-
-std::time_t wall_seconds() {
-    return Wall::to_time_t(series_clock().wall_now());
-}
-
-// When a series begins and when it ends by the clock, worked out as Start is pressed.
-struct SeriesTimes {
-    std::optional<Wall::time_point> startAt; // unset: at once
-    std::optional<Wall::time_point> endAt;   // unset: only the limits end it
-    std::string problem;                     // why the series cannot be armed
-};
-
-SeriesTimes series_times(const SeriesOptions& options, Wall::time_point now) {
-    SeriesTimes times;
-    const std::optional<Location> where = options.location();
-    const NextTime start = next_series_time(options.startAt, where, now);
-    const NextTime end = next_series_time(options.endAt, where, start.time);
-    times.problem = series_time_problem(options.startAt, start);
-    if (times.problem.empty())
-        times.problem = series_time_problem(options.endAt, end);
-    if (!times.problem.empty())
-        return times;
-    if (options.startAt.kind != SeriesTime::Kind::Now)
-        times.startAt = start.time;
-    if (end.outcome == NextTime::Outcome::At)
-        times.endAt = end.time;
-    return times;
-}
 
 // A series whose start or end time cannot come is not armed; the photographer has to change
 // the options, so it is an error as well as a console line.
@@ -107,14 +31,15 @@ void refuse_series(const std::string& problem) {
     wxLogError("%s", wxString::FromUTF8(line));
 }
 
-void announce_times(const SeriesOptions& options, const SeriesTimes& times) {
-    if (times.startAt)
+void announce_times(const SeriesState& series) {
+    if (series.startAt)
         std::cout << "Armed: the series starts at "
-                  << local_time_text(*times.startAt, "%Y-%m-%d %H:%M:%S") << " ("
-                  << series_time_text(options.startAt) << ")." << std::endl;
-    if (times.endAt)
-        std::cout << "The series ends at " << local_time_text(*times.endAt, "%Y-%m-%d %H:%M:%S")
-                  << " (" << series_time_text(options.endAt) << ") at the latest." << std::endl;
+                  << local_time_text(*series.startAt, "%Y-%m-%d %H:%M:%S") << " ("
+                  << series_time_text(series.options.startAt) << ")." << std::endl;
+    if (series.endAt)
+        std::cout << "The series ends at " << local_time_text(*series.endAt, "%Y-%m-%d %H:%M:%S")
+                  << " (" << series_time_text(series.options.endAt) << ") at the latest."
+                  << std::endl;
 }
 
 std::vector<std::string> record_columns(const SeriesOptions& options) {
@@ -128,56 +53,203 @@ std::vector<std::string> record_columns(const SeriesOptions& options) {
     return columns;
 }
 
-// The row of each slot that passed entirely while a pass ran: no frame (0), no file.
-void record_missed(const SeriesCadence& cadence, const SeriesCadence::Pause& pause) {
+// The first pass, or the end of an armed wait: the record begins and the runtime counts.
+void begin_running(SeriesState& series) {
+    series.began = series_clock().wall_now();
+    series.phase = SeriesPhase::Running;
+    series_record_begin(series.directory, Wall::to_time_t(*series.began), print_to_console,
+                        record_columns(series.options));
+}
+
+// The rows of the slots that passed entirely while a pass ran: no frame (0), no file.
+std::vector<SeriesRecordRow> missed_rows(const SeriesCadence& cadence,
+                                         const SeriesCadence::Pause& pause) {
+    std::vector<SeriesRecordRow> rows;
     for (long slot = pause.firstMissed; slot < pause.firstMissed + pause.missed; ++slot) {
         SeriesRecordRow row;
         row.pass = static_cast<int>(slot + 1);
         row.captured = cadence.due_wall(slot);
         row.outcome = SeriesOutcome::Missed;
         row.extra = {{record_column::scheduled, record_time_text(row.captured)}};
-        series_record_add(row);
+        rows.push_back(row);
     }
+    return rows;
 }
 
-// The first pass, or the end of an armed wait: the record begins and the runtime counts.
-void begin_running(SeriesBook& b, const SeriesSettings& settings, std::time_t start, long runtime) {
-    series_record_begin(std::string(settings.directory.fn_str()), start, print_to_console,
-                        record_columns(settings.options));
-    b.progress.armedUntil.reset();
-    if (runtime > 0)
-        b.progress.runtimeEnd = Wall::from_time_t(start) + std::chrono::minutes(runtime);
-}
+// What the worker does of its series, phase by phase. Every step that touches the window, the
+// record or the console runs on the GUI thread; the pass is the only one the worker waits for
+// each time round.
+class SeriesRun {
+  public:
+    SeriesRun(MyFrame* frame, unsigned number)
+        : frame_(frame), number_(number), series_(series_state()),
+          cadence_(series_.options.cadence, std::chrono::seconds(series_.fields.interval)) {}
 
-// Numbers the pass by its slot and tells the record when it was due. GUI thread, book locked.
-void begin_pass(SeriesBook& b, SeriesCadence& cadence, Cadence kind) {
-    const auto now = series_clock().now();
-    if (!cadence.started())
-        cadence.start(now, series_clock().wall_now());
-    const SeriesCadence::Slot& slot = cadence.next();
-    b.pass = static_cast<int>(slot.number + 1);
-    b.progress.nextPass.reset();
-    b.progress.nextPassWall.reset();
-    if (kind != Cadence::Steady)
-        return;
-    const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(now - slot.due);
-    series_record_pass_fields(b.pass, {{record_column::scheduled, record_time_text(slot.dueWall)},
-                                       {record_column::latenessMs, std::to_string(late.count())}});
+    bool arm();
+    bool wait_for_start();
+    bool pass();
+    void wait_for_camera();
+    void pause();
+    void end();
+
+  private:
+    bool goes_on() const { return captureRunning && series_is_newest(number_); }
+    void begin_pass(SeriesState& series);
+    void test_limits();
+
+    MyFrame* frame_;
+    unsigned number_;
+    SeriesState series_; // as read at Start
+    SeriesCadence cadence_;
+    bool paused_ = false; // a pause has ended whose "done." and limits are still to come
+};
+
+bool SeriesRun::arm() {
+    return gui_bridge().run_on_gui_thread(frame_, [this] {
+        std::cout << series_.fields.errors << std::flush;
+        if (!series_.timesProblem.empty()) {
+            refuse_series(series_.timesProblem);
+            return;
+        }
+        bool armed = false;
+        change_series(number_, [&armed](SeriesState& series) {
+            frameCount = 0;
+            // A Stop pressed before this point still counts.
+            if (series.stopped)
+                return;
+            captureRunning = true;
+            series.phase = SeriesPhase::Armed;
+            announce_times(series);
+            if (!series.startAt)
+                begin_running(series);
+            armed = true;
+        });
+        if (armed)
+            show_series_running();
+    });
 }
 
 // Waits for an armed series' start time and makes it the first slot; false when Stop, a newer
 // series or the window's closing ended the wait first.
-bool wait_until_armed_time(unsigned series, Wall::time_point when, SeriesCadence& cadence) {
+bool SeriesRun::wait_for_start() {
+    if (!series_.startAt)
+        return true;
     SeriesClock& clock = series_clock();
-    const auto due = clock.now() + (when - clock.wall_now());
-    SeriesBook& b = book();
+    const auto due = clock.now() + (*series_.startAt - clock.wall_now());
     // Unlike the pause between passes, Stop ends this wait at once.
-    gui_bridge().pause_until(due, [series, &b] {
-        std::lock_guard<std::mutex> lock(b.mutex);
-        return !captureRunning || series != b.newest;
+    gui_bridge().pause_until(due, [this] { return !goes_on(); });
+    cadence_.start(due, *series_.startAt);
+    if (clock.now() < due)
+        return false;
+    gui_bridge().post(frame_, [number = number_] {
+        change_series(number, [](SeriesState& series) {
+            if (captureRunning)
+                begin_running(series);
+        });
     });
-    cadence.start(due, when);
-    return clock.now() >= due;
+    return true;
+}
+
+// Numbers the pass by its slot and tells the record when it was due. GUI thread.
+void SeriesRun::begin_pass(SeriesState& series) {
+    const auto now = series_clock().now();
+    if (!cadence_.started())
+        cadence_.start(now, series_clock().wall_now());
+    const SeriesCadence::Slot& slot = cadence_.next();
+    series.pass = static_cast<int>(slot.number + 1);
+    series.nextPass.reset();
+    series.nextPassWall.reset();
+    if (series.options.cadence != Cadence::Steady)
+        return;
+    const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(now - slot.due);
+    series_record_pass_fields(series.pass,
+                              {{record_column::scheduled, record_time_text(slot.dueWall)},
+                               {record_column::latenessMs, std::to_string(late.count())}});
+}
+
+// After each pause: "done." and the limits, which end the series after the pass that reached
+// them has slept its interval. GUI thread.
+void SeriesRun::test_limits() {
+    const SeriesFields& fields = series_.fields;
+    if (captureRunning)
+        std::cout << "done." << std::endl << std::endl;
+    if (fields.maxFrames != 0 && static_cast<long>(frameCount) >= fields.maxFrames) {
+        std::cout << fields.maxFrames << " frames captured - stopping capture." << std::endl;
+        captureRunning = false;
+    }
+    const std::optional<Wall::time_point> began = series_state().began;
+    const std::time_t now = Wall::to_time_t(series_clock().wall_now());
+    if (fields.runtime != 0 && began &&
+        static_cast<int>((now - Wall::to_time_t(*began)) / 60) >= fields.runtime) {
+        std::cout << fields.runtime << " minutes have elapsed - stopping capture." << std::endl;
+        captureRunning = false;
+    }
+    if (series_.endAt && series_clock().wall_now() >= *series_.endAt) {
+        std::cout << "End time " << series_time_text(series_.options.endAt)
+                  << " reached - stopping capture." << std::endl;
+        captureRunning = false;
+    }
+}
+
+// Whether the series still runs is decided where Stop is pressed, on the GUI thread, when the
+// request is served: a Stop that comes while it waits leaves nothing after it. False once the
+// series has ended.
+bool SeriesRun::pass() {
+    if (!paused_ && !goes_on())
+        return false;
+    // The end of the pause, and the request for the pass, come to the window one after the
+    // other; only the pass is waited for.
+    gui_bridge().post(frame_, [this, paused = paused_] {
+        if (!series_is_newest(number_))
+            return;
+        if (paused)
+            test_limits();
+        if (captureRunning)
+            captureBusy = true;
+    });
+    paused_ = false;
+    bool passed = false;
+    gui_bridge().run_on_gui_thread(frame_, [this, &passed] {
+        if (!captureRunning || !series_is_newest(number_))
+            return;
+        change_series(number_, [this](SeriesState& series) { begin_pass(series); });
+        frame_->CaptureImage();
+        passed = true;
+    });
+    change_series(number_, [](SeriesState&) { captureBusy = false; });
+    return passed;
+}
+
+void SeriesRun::wait_for_camera() {
+    wait_for_lost_camera(frame_, series_.options, [this] { return !goes_on(); });
+}
+
+void SeriesRun::pause() {
+    const SeriesCadence::Pause pause = cadence_.pause_after(series_clock().now());
+    gui_bridge().post(frame_, [number = number_, missed = missed_rows(cadence_, pause),
+                               next = cadence_.next(), text = cadence_.sleeping_text(pause)] {
+        change_series(number, [&](SeriesState& series) {
+            if (!captureRunning)
+                return;
+            for (const SeriesRecordRow& row : missed)
+                series_record_add(row);
+            series.nextPass = next.due;
+            series.nextPassWall = next.dueWall;
+            std::cout << "Sleeping for " << text;
+        });
+    });
+    gui_bridge().pause_until(pause.until);
+    paused_ = true;
+}
+
+void SeriesRun::end() {
+    gui_bridge().run_on_gui_thread(frame_, [this] {
+        if (!series_is_newest(number_))
+            return;
+        end_series(number_);
+        series_record_end();
+        show_series_idle();
+    });
 }
 
 } // namespace
@@ -185,148 +257,17 @@ bool wait_until_armed_time(unsigned series, Wall::time_point when, SeriesCadence
 MyThread::MyThread(MyFrame* frame) : wxThread(wxTHREAD_DETACHED), ownerFrame(frame) {}
 
 void* MyThread::Entry() {
-    SeriesBook& b = book();
-    auto current = [this, &b] { return series == b.newest; };
-    SeriesSettings settings;
-    SeriesTimes times;
-    time_t start = 0;
-    bool readable = gui_bridge().run_on_gui_thread(ownerFrame, [&] {
-        std::lock_guard<std::mutex> lock(b.mutex);
-        if (current())
-            frameCount = 0;
-        start = wall_seconds();
-        settings = read_series_settings();
-        times = series_times(settings.options, series_clock().wall_now());
-    });
-    if (!readable)
+    name_this_thread("series");
+    SeriesRun run(ownerFrame, series);
+    if (!run.arm())
         return nullptr;
-
-    std::ostringstream errors;
-    long interval;
-    bool intervalRead = read_long(settings.interval, &interval);
-    // The pause is a 32-bit count of seconds; anything outside it would sleep for decades.
-    if (interval < 0 || static_cast<unsigned long>(interval) > UINT32_MAX) {
-        intervalRead = false;
-        interval = 0;
+    if (run.wait_for_start()) {
+        while (run.pass()) {
+            run.wait_for_camera();
+            run.pause();
+        }
     }
-    if (!intervalRead)
-        errors << "Error getting interval" << std::endl;
-    long runtime = read_setting(settings.runtime, "Error getting runtime", errors);
-    long maxFrames = read_setting(settings.maxFrames, "Error getting max frames", errors);
-    const Cadence cadenceKind = settings.options.cadence;
-    SeriesCadence cadence(cadenceKind, std::chrono::seconds(interval));
-
-    gui_bridge().run_on_gui_thread(ownerFrame, [&] {
-        std::cout << errors.str();
-        if (!times.problem.empty()) {
-            refuse_series(times.problem);
-            return;
-        }
-        std::lock_guard<std::mutex> lock(b.mutex);
-        // A Stop pressed before this point still counts.
-        if (current() && b.stopped != series) {
-            captureRunning = true;
-            b.pass = 0;
-            b.progress.frameLimit = maxFrames;
-            b.progress.endAt = times.endAt;
-            b.progress.armedUntil = times.startAt;
-            announce_times(settings.options, times);
-            keep_series_options(settings.options);
-            begin_follow_light(settings.options, cadenceKind == Cadence::Steady
-                                                     ? std::optional<double>(interval)
-                                                     : std::nullopt);
-            if (!times.startAt)
-                begin_running(b, settings, start, runtime);
-            show_series_running();
-        }
-    });
-
-    if (times.startAt && wait_until_armed_time(series, *times.startAt, cadence)) {
-        gui_bridge().run_on_gui_thread(ownerFrame, [&] {
-            std::lock_guard<std::mutex> lock(b.mutex);
-            if (captureRunning && current()) {
-                start = wall_seconds();
-                begin_running(b, settings, start, runtime);
-            }
-        });
-    }
-
-    // Whether the series still runs is decided where Stop is pressed, on the GUI thread, when
-    // each request is served: a Stop that comes while one waits leaves nothing after it.
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(b.mutex);
-            if (!captureRunning || !current())
-                break;
-            captureBusy = true;
-        }
-        bool open = gui_bridge().run_on_gui_thread(ownerFrame, [&] {
-            if (captureRunning && current()) {
-                {
-                    std::lock_guard<std::mutex> lock(b.mutex);
-                    begin_pass(b, cadence, cadenceKind);
-                }
-                ownerFrame->CaptureImage();
-            }
-        });
-        {
-            std::lock_guard<std::mutex> lock(b.mutex);
-            if (current())
-                captureBusy = false;
-        }
-        if (open)
-            wait_for_lost_camera(ownerFrame, settings.options, [&] {
-                std::lock_guard<std::mutex> lock(b.mutex);
-                return !captureRunning || !current();
-            });
-        const SeriesCadence::Pause pause = cadence.pause_after(series_clock().now());
-        auto sleeping = [&] {
-            std::lock_guard<std::mutex> lock(b.mutex);
-            if (captureRunning && current()) {
-                record_missed(cadence, pause);
-                b.progress.nextPass = cadence.next().due;
-                b.progress.nextPassWall = cadence.next().dueWall;
-                std::cout << "Sleeping for " << cadence.sleeping_text(pause);
-            }
-        };
-        if (!open || !gui_bridge().run_on_gui_thread(ownerFrame, sleeping))
-            break;
-        gui_bridge().pause_until(pause.until);
-
-        bool superseded = false;
-        open = gui_bridge().run_on_gui_thread(ownerFrame, [&] {
-            std::lock_guard<std::mutex> lock(b.mutex);
-            superseded = !current();
-            if (superseded)
-                return;
-            if (captureRunning)
-                std::cout << "done." << std::endl << std::endl;
-            if (maxFrames != 0 && static_cast<long>(frameCount) >= maxFrames) {
-                std::cout << maxFrames << " frames captured - stopping capture." << std::endl;
-                captureRunning = false;
-            }
-            if (runtime != 0 && static_cast<int>((wall_seconds() - start) / 60) >= runtime) {
-                std::cout << runtime << " minutes have elapsed - stopping capture." << std::endl;
-                captureRunning = false;
-            }
-            if (times.endAt && series_clock().wall_now() >= *times.endAt) {
-                std::cout << "End time " << series_time_text(settings.options.endAt)
-                          << " reached - stopping capture." << std::endl;
-                captureRunning = false;
-            }
-        });
-        if (!open || superseded)
-            break;
-    }
-
-    gui_bridge().run_on_gui_thread(ownerFrame, [&] {
-        std::lock_guard<std::mutex> lock(b.mutex);
-        if (current()) {
-            b.ended = series;
-            series_record_end();
-            show_series_idle();
-        }
-    });
+    run.end();
     return nullptr;
 }
 
@@ -339,43 +280,4 @@ void MyThread::OnExit() {
         app.waitingForWorkers = false;
         app.workersDone.Post();
     }
-}
-
-void enroll_worker(MyThread* worker) {
-    std::lock_guard<std::mutex> lock(book().mutex);
-    worker->series = ++book().newest;
-    book().progress = SeriesProgress();
-}
-
-int series_pass() {
-    std::lock_guard<std::mutex> lock(book().mutex);
-    return book().pass;
-}
-
-void stop_series() {
-    {
-        std::lock_guard<std::mutex> lock(book().mutex);
-        book().stopped = book().newest;
-        captureRunning = false;
-        captureBusy = false;
-        frameCount = 0;
-    }
-    gui_bridge().wake_pauses();
-}
-
-SeriesProgress series_progress() {
-    std::lock_guard<std::mutex> lock(book().mutex);
-    const SeriesBook& b = book();
-    if (b.newest == b.stopped || b.newest == b.ended)
-        return {};
-    SeriesProgress progress = b.progress;
-    progress.underWay = true;
-    progress.framesTaken = frameCount;
-    return progress;
-}
-
-bool series_under_way() {
-    std::lock_guard<std::mutex> lock(book().mutex);
-    const SeriesBook& b = book();
-    return b.newest != b.stopped && b.newest != b.ended;
 }

@@ -31,6 +31,8 @@ struct SeriesOptions {
     double slowestShutter = 30;  // seconds
     long highestIso = 6400;
     Apertures apertures = Apertures::Fixed;
+    // A progress line in a second field of the status bar while a series runs.
+    bool progressLine = false;
 
     // Both coordinates, or nothing when either is unset.
     std::optional<Location> location() const;

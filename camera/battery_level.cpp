@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/battery_level.h"
+#include "camera/battery_level.h"
 
 #include "camera/camera_handle.h"
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "capture/follow_light.h"
-#include "capture/series_options.h"
 
 #include <optional>
 #include <wx/object.h>
@@ -10,8 +9,8 @@
 // The window's side of a series whose exposure follows the light: what a pass asks of the ramp,
 // read from the boxes, and what it brings back, shown in them and in the plot. GUI thread.
 
-// A series starts with these options; in a steady cadence, `interval` is its interval.
-void begin_follow_light(const SeriesOptions& options, std::optional<double> interval);
+// Start was pressed for the newest series: its plot begins afresh.
+void begin_follow_light();
 
 // For the next pass, while a series that follows the light runs.
 std::optional<FollowLightRequest> follow_light_request();
