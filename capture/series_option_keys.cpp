@@ -186,7 +186,8 @@ std::vector<OptionKey> make_keys() {
                           {{"fixed", Apertures::Fixed, "Keep the aperture as it is"},
                            {"free", Apertures::Free, "Open or close the aperture too"}}),
         flag("ProgressLine", &O::progressLine, "Progress:",
-             "Show a progress line in a second field of the status bar while a series runs"),
+             // Two lines, as wide as the others.
+             "Show a progress line in a second field of the\nstatus bar while a series runs"),
     };
 }
 
