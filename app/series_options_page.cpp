@@ -2,7 +2,7 @@
 #include "app/series_options_page.h"
 
 #include "app/series_options_store.h"
-#include "capture/series_options.h"
+#include "capture/series_option_keys.h"
 #include "display/light_plot.h"
 
 #include <wx/checkbox.h>
@@ -46,32 +46,22 @@ SeriesOptionsPage::SeriesOptionsPage(wxNotebook* notebook)
         new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(fieldWidth, shortestOptions),
                              wxVSCROLL | wxTAB_TRAVERSAL | wxNO_BORDER, "SeriesOptionRows");
     rows_ = new wxFlexGridSizer(2, gap, 2 * gap);
-    add_choice("Between passes:", "Cadence",
-               {{"pause", "Pause for the interval after each pass"},
-                {"steady", "Begin a pass at every interval"}});
-    add_choice("When the camera is lost:", "OnCameraLost",
-               {{"end", "End the series"}, {"reconnect", "Wait for it to come back"}});
-    add_number("Wait for the camera:", "ReconnectMinutes", 1, 7 * 24 * 60, "minutes at most");
-    add_check("Sleep:", "KeepAwake", "Keep the computer awake while a series runs or waits");
-    add_text("Start at:", "StartAt",
-             wxString::FromUTF8("now, HH:MM, or dawn, sunrise, sunset, dusk \u00b1 minutes "
-                                "(sunset+15)"));
-    add_text("End at:", "EndAt",
-             "limits (the maximum runtime and frames), HH:MM, or sunrise-30 and the like");
-    add_text("Latitude:", "Latitude", "decimal degrees, north positive; for sun times");
-    add_text("Longitude:", "Longitude", "decimal degrees, east positive");
-    add_check("Follow the light:", "FollowLight",
-              "Change the exposure between passes as the light changes");
-    add_text("Target brightness:", "TargetBrightness",
-             wxString::FromUTF8("EV from mid-grey, \u22125 to 5; 0 (the default) is mid-grey, "
-                                "\u22121 a stop darker"));
-    add_text("Largest step:", "MaxStepEV",
-             "EV per pass, 0.05 to 3; the default 0.33 is a third of a stop");
-    add_text("Slowest shutter:", "SlowestShutter", "seconds, 0.0001 to 3600; the default is 30");
-    add_text("Highest ISO:", "HighestISO", "50 to 409600; the default is 6400");
-    add_choice(
-        "Aperture:", "Apertures",
-        {{"fixed", "Keep the aperture as it is"}, {"free", "Open or close the aperture too"}});
+    for (const OptionKey& key : series_option_keys()) {
+        switch (key.control) {
+        case OptionControl::Choice:
+            add_choice(key);
+            break;
+        case OptionControl::Check:
+            add_check(key);
+            break;
+        case OptionControl::Number:
+            add_number(key);
+            break;
+        case OptionControl::Text:
+            add_text(key);
+            break;
+        }
+    }
 
     auto* margins = new wxBoxSizer(wxVERTICAL);
     margins->Add(rows_, 0, wxALL, 3 * gap);
@@ -89,69 +79,67 @@ SeriesOptionsPage::SeriesOptionsPage(wxNotebook* notebook)
     SetSizer(page);
 }
 
-void SeriesOptionsPage::add_row(const wxString& label, wxSizer* control) {
-    rows_->Add(new wxStaticText(options_, wxID_ANY, label), 0, wxALIGN_TOP | wxTOP, gap);
+void SeriesOptionsPage::add_row(const OptionKey& key, wxSizer* control) {
+    rows_->Add(new wxStaticText(options_, wxID_ANY, wxString::FromUTF8(key.label)), 0,
+               wxALIGN_TOP | wxTOP, gap);
     rows_->Add(control);
 }
 
-void SeriesOptionsPage::add_choice(const wxString& label, const std::string& key,
-                                   const Words& words) {
+void SeriesOptionsPage::add_choice(const OptionKey& key) {
     wxArrayString labels;
-    for (const auto& word : words)
-        labels.Add(word.second);
+    for (const auto& word : key.words)
+        labels.Add(wxString::FromUTF8(word.second));
     auto* choice = new wxChoice(options_, wxID_ANY, wxDefaultPosition, wxDefaultSize, labels, 0,
-                                wxDefaultValidator, key);
-    const std::string current = series_option_text(window_series_options(), key);
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (words[i].first == current)
+                                wxDefaultValidator, key.name);
+    const std::string current = series_option_text(window_series_options(), key.name);
+    for (size_t i = 0; i < key.words.size(); ++i) {
+        if (key.words[i].first == current)
             choice->SetSelection(static_cast<int>(i));
     }
-    choice->Bind(wxEVT_CHOICE, [this, choice, key, words](wxCommandEvent&) {
+    choice->Bind(wxEVT_CHOICE, [this, choice, &key](wxCommandEvent&) {
         const int chosen = choice->GetSelection();
         if (chosen >= 0)
-            change(key, words[static_cast<size_t>(chosen)].first);
+            change(key.name, key.words[static_cast<size_t>(chosen)].first);
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(choice);
-    add_row(label, sizer);
+    add_row(key, sizer);
 }
 
-void SeriesOptionsPage::add_number(const wxString& label, const std::string& key, int least,
-                                   int most, const wxString& unit) {
-    long current = least;
-    current_text(key).ToLong(&current);
-    auto* number =
-        new wxSpinCtrl(options_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                       wxSP_ARROW_KEYS, least, most, static_cast<int>(current), key);
-    number->Bind(wxEVT_SPINCTRL, [this, number, key](wxSpinEvent&) {
-        change(key, std::to_string(number->GetValue()));
+void SeriesOptionsPage::add_number(const OptionKey& key) {
+    long current = key.least;
+    current_text(key.name).ToLong(&current);
+    auto* number = new wxSpinCtrl(options_, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                  wxDefaultSize, wxSP_ARROW_KEYS, static_cast<int>(key.least),
+                                  static_cast<int>(key.most), static_cast<int>(current), key.name);
+    number->Bind(wxEVT_SPINCTRL, [this, number, &key](wxSpinEvent&) {
+        change(key.name, std::to_string(number->GetValue()));
     });
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(number);
-    sizer->Add(new wxStaticText(options_, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL | wxLEFT,
-               gap);
-    add_row(label, sizer);
+    sizer->Add(new wxStaticText(options_, wxID_ANY, wxString::FromUTF8(key.hint)), 0,
+               wxALIGN_CENTER_VERTICAL | wxLEFT, gap);
+    add_row(key, sizer);
 }
 
-void SeriesOptionsPage::add_check(const wxString& label, const std::string& key,
-                                  const wxString& text) {
-    auto* check = new wxCheckBox(options_, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0,
-                                 wxDefaultValidator, key);
-    check->SetValue(current_text(key) == "true");
-    check->Bind(wxEVT_CHECKBOX, [this, check, key](wxCommandEvent&) {
-        change(key, check->IsChecked() ? "true" : "false");
+void SeriesOptionsPage::add_check(const OptionKey& key) {
+    auto* check = new wxCheckBox(options_, wxID_ANY, wxString::FromUTF8(key.hint),
+                                 wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, key.name);
+    check->SetValue(current_text(key.name) == "true");
+    check->Bind(wxEVT_CHECKBOX, [this, check, &key](wxCommandEvent&) {
+        change(key.name, check->IsChecked() ? "true" : "false");
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(check, 0, wxTOP, gap);
-    add_row(label, sizer);
+    add_row(key, sizer);
 }
 
-void SeriesOptionsPage::add_text(const wxString& label, const std::string& key,
-                                 const wxString& hint) {
+void SeriesOptionsPage::add_text(const OptionKey& key) {
     auto* text =
-        new wxTextCtrl(options_, wxID_ANY, current_text(key), wxDefaultPosition,
-                       wxSize(fieldWidth, -1), wxTE_PROCESS_ENTER, wxDefaultValidator, key);
-    Field& field = fields_.emplace_back(Field{key, text, problem_text(options_, key + "Problem")});
+        new wxTextCtrl(options_, wxID_ANY, current_text(key.name), wxDefaultPosition,
+                       wxSize(fieldWidth, -1), wxTE_PROCESS_ENTER, wxDefaultValidator, key.name);
+    Field& field =
+        fields_.emplace_back(Field{key.name, text, problem_text(options_, key.name + "Problem")});
     text->Bind(wxEVT_TEXT, [&field](wxCommandEvent&) { field.edited = true; });
     text->Bind(wxEVT_TEXT_ENTER, [this, &field](wxCommandEvent&) { commit(field); });
     text->Bind(wxEVT_KILL_FOCUS, [this, &field](wxFocusEvent& event) {
@@ -164,19 +152,23 @@ void SeriesOptionsPage::add_text(const wxString& label, const std::string& key,
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(text);
-    sizer->Add(hint_text(options_, hint));
+    sizer->Add(hint_text(options_, wxString::FromUTF8(key.hint)));
     sizer->Add(field.problem);
-    add_row(label, sizer);
+    add_row(key, sizer);
 }
 
 bool SeriesOptionsPage::change(const std::string& key, const std::string& text) {
     SeriesOptions options = window_series_options();
     if (!set_series_option(options, key, text))
         return false;
+    // Enter in a field that was not edited, or the same value written another way, writes
+    // nothing.
+    if (series_option_text(options, key) == series_option_text(window_series_options(), key))
+        return true;
     set_window_series_options(options);
     std::string failure;
     show_problem(saveProblem_,
-                 save_series_options(series_options_path(), options, failure)
+                 save_series_option(series_options_path(), key, options, failure)
                      ? wxString()
                      : "Kept for this run, but not saved: " + wxString::FromUTF8(failure));
     return true;

@@ -3,14 +3,14 @@
 
 #include <list>
 #include <string>
-#include <utility>
-#include <vector>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+struct OptionKey;
 
 // The Series Options page: every key of [Series] in the options file, each control named after
 // its key. A change is checked and, when it holds, kept for the next series and saved at once;
@@ -30,17 +30,14 @@ class SeriesOptionsPage : public wxPanel {
         wxStaticText* problem; // below the field, hidden while there is none
         bool edited = false;   // since it was last kept
     };
-    // A key with a few words, each shown to the photographer as a label.
-    using Words = std::vector<std::pair<std::string, wxString>>;
+    void add_row(const OptionKey& key, wxSizer* control);
+    void add_choice(const OptionKey& key);
+    void add_number(const OptionKey& key);
+    void add_check(const OptionKey& key);
+    void add_text(const OptionKey& key);
 
-    void add_row(const wxString& label, wxSizer* control);
-    void add_choice(const wxString& label, const std::string& key, const Words& words);
-    void add_number(const wxString& label, const std::string& key, int least, int most,
-                    const wxString& unit);
-    void add_check(const wxString& label, const std::string& key, const wxString& text);
-    void add_text(const wxString& label, const std::string& key, const wxString& hint);
-
-    // Keeps and saves the key's new text; false when it does not hold.
+    // Keeps the key's new text and saves it when it changes the value; false when it does not
+    // hold.
     bool change(const std::string& key, const std::string& text);
     void commit(Field& field);
     void show_problem(wxStaticText* problem, const wxString& text);

@@ -31,7 +31,7 @@ struct SeriesOptions {
     double slowestShutter = 30;  // seconds
     long highestIso = 6400;
     Apertures apertures = Apertures::Fixed;
-    // A progress line in a second field of the status bar while a series runs.
+    // A second field of the status bar shows the progress while a series runs.
     bool progressLine = false;
 
     // Both coordinates, or nothing when either is unset.
@@ -47,14 +47,16 @@ std::string series_options_path();
 
 // Reads the options; a missing file gives the defaults silently. A value that does not parse
 // gets its default and one line on the console, as does each line that the file's reader
-// cannot make sense of. Keys it does not know are left alone: a later version's file reads
-// without complaint.
+// cannot make sense of and each key given more than once. A file that cannot be read at all (not
+// a plain file, a link to nothing, larger than 64 KiB) is one line and the defaults. Keys it
+// does not know are left alone: a later version's file reads without complaint.
 SeriesOptions load_series_options(const std::string& path);
 
-// Writes every key of [Series], making the folder if need be, and keeps whatever else the file
-// holds. On failure returns false with the reason in `failure`.
-bool save_series_options(const std::string& path, const SeriesOptions& options,
-                         std::string& failure);
+// Writes the one key's value from `options` into its line of [Series], making the folder and
+// the file if need be; every other line stays as it is. On failure returns false with the
+// reason in `failure`.
+bool save_series_option(const std::string& path, const std::string& key,
+                        const SeriesOptions& options, std::string& failure);
 
 // One key of [Series] by its name, for a page that edits them one at a time. Setting returns
 // false, leaving `options` alone, when the text is no value of the key; expected is what the

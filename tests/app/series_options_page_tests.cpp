@@ -130,13 +130,8 @@ TEST_F(OptionsFile, EditsAreCheckedSavedAtOnceAndShownAtTheNextStart) {
                                "StartAt=sunset+15\n"
                                "EndAt=sunrise-30\n"
                                "Latitude=69.649208\n"
-                               "Longitude=-18.955324\n"
-                               "FollowLight=false\n"
-                               "TargetBrightness=0\n"
-                               "MaxStepEV=0.33\n"
-                               "SlowestShutter=30\n"
-                               "HighestISO=6400\n"
-                               "Apertures=fixed\n");
+                               "Longitude=-18.955324\n")
+        << "the keys changed, each once";
 
     SeriesWindow again;
     EXPECT_EQ(again.console.text(), startUp);
@@ -160,9 +155,17 @@ TEST_F(OptionsFile, ADamagedValueGetsItsDefaultAndOneConsoleLine) {
                                     std::string(startUp));
     EXPECT_EQ(control<wxChoice>(w, "Cadence")->GetSelection(), 0);
     EXPECT_EQ(control<wxTextCtrl>(w, "Latitude")->GetValue(), "12.5");
+    enter(w, "Latitude", "12.5");
+    enter(w, "StartAt", "now");
+    EXPECT_EQ(read_file(file), text) << "Enter where nothing changed writes nothing";
+    auto* progress = control<wxCheckBox>(w, "ProgressLine");
+    EXPECT_FALSE(progress->IsChecked());
+    progress->SetValue(true);
+    send(progress, wxEVT_CHECKBOX, 1);
+    EXPECT_TRUE(window_series_options().progressLine);
     EXPECT_TRUE(w.log.errors().empty()) << "no message box";
     w.frame.reset();
-    EXPECT_EQ(read_file(file), text) << "the file is left as it was";
+    EXPECT_EQ(read_file(file), text + "ProgressLine=true\n") << "only the changed key is written";
 }
 
 TEST_F(OptionsFile, StartingAndQuittingMakeNoFile) {
@@ -288,10 +291,8 @@ TEST_F(OptionsFile, FollowTheLightRowsAndThePlotOfTheRamp) {
         EXPECT_DOUBLE_EQ(kept.slowestShutter, 2.5);
         EXPECT_EQ(kept.highestIso, 12800);
         EXPECT_EQ(kept.apertures, Apertures::Free);
-        EXPECT_NE(read_file(file).find("FollowLight=true\nTargetBrightness=-0.7\nMaxStepEV=0.33\n"
-                                       "SlowestShutter=2.5\nHighestISO=12800\nApertures=free\n"),
-                  std::string::npos)
-            << read_file(file);
+        EXPECT_EQ(read_file(file), "[Series]\nFollowLight=true\nTargetBrightness=-0.7\n"
+                                   "SlowestShutter=2.5\nHighestISO=12800\nApertures=free\n");
 
         book->SetSelection(4);
         pump_events(50);

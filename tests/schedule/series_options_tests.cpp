@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The series options file as the photographer edits it and as the options page saves it.
-#include "capture/series_options.h"
+#include "capture/series_option_keys.h"
 #include "support/environment_variable.h"
 #include "support/temp_dir.h"
 
@@ -12,6 +12,8 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
+#include <wx/debug.h>
 
 namespace {
 
@@ -58,6 +60,7 @@ SeriesOptions all_changed() {
     options.slowestShutter = 0.25;
     options.highestIso = 3200;
     options.apertures = Apertures::Free;
+    options.progressLine = true;
     return options;
 }
 
@@ -75,7 +78,17 @@ const char allChangedText[] = "[Series]\n"
                               "MaxStepEV=0.5\n"
                               "SlowestShutter=0.25\n"
                               "HighestISO=3200\n"
-                              "Apertures=free\n";
+                              "Apertures=free\n"
+                              "ProgressLine=true\n";
+
+// Every key of the table, one save each, as the options page saves them.
+bool save_every_key(const std::string& path, const SeriesOptions& options, std::string& failure) {
+    for (const OptionKey& key : series_option_keys()) {
+        if (!save_series_option(path, key.name, options, failure))
+            return false;
+    }
+    return true;
+}
 
 TEST(SeriesOptionsFile, MissingFileGivesTheDefaultsAndNothingElse) {
     TempDir dir;
@@ -123,7 +136,7 @@ TEST(SeriesOptionsFile, EveryKeyRoundTripsAndTheRestOfTheFileStays) {
     TempDir dir;
     const std::string path = dir.file("config/vantlow/vantlow.conf");
     std::string failure;
-    ASSERT_TRUE(save_series_options(path, SeriesOptions(), failure)) << failure;
+    ASSERT_TRUE(save_every_key(path, SeriesOptions(), failure)) << failure;
     std::string text = read_file(path);
     EXPECT_NE(text.find("StartAt=now\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Latitude=\n"), std::string::npos) << text;
@@ -137,7 +150,7 @@ TEST(SeriesOptionsFile, EveryKeyRoundTripsAndTheRestOfTheFileStays) {
                                              clock.latitude = -33.8688;
                                              return clock;
                                          }()}) {
-        ASSERT_TRUE(save_series_options(path, options, failure)) << failure;
+        ASSERT_TRUE(save_every_key(path, options, failure)) << failure;
         const SeriesOptions back = load_series_options(path);
         EXPECT_EQ(back, options) << read_file(path);
         EXPECT_EQ(back.startAt, options.startAt);
@@ -147,7 +160,7 @@ TEST(SeriesOptionsFile, EveryKeyRoundTripsAndTheRestOfTheFileStays) {
     }
     EXPECT_TRUE(console.lines().empty()) << console.lines().front();
 
-    ASSERT_TRUE(save_series_options(path, all_changed(), failure)) << failure;
+    ASSERT_TRUE(save_every_key(path, all_changed(), failure)) << failure;
     text = read_file(path);
     EXPECT_NE(text.find("[Window]\nWidth=690\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SkyQuality=21.5\n"), std::string::npos) << text;
@@ -160,7 +173,7 @@ TEST(SeriesOptionsFile, EveryKeyRoundTripsAndTheRestOfTheFileStays) {
                      "KeepAwake=False\nStartAt=Sunset+15\nEndAt=sunrise-30\n"
                      "Latitude=69.649208\nLongitude=-18.955324\nFollowLight=TRUE\n"
                      "TargetBrightness=-0.7\nMaxStepEV=0.5\nSlowestShutter=0.25\n"
-                     "HighestISO=3200\nApertures=Free\n");
+                     "HighestISO=3200\nApertures=Free\nProgressLine=TRUE\n");
     EXPECT_EQ(load_series_options(path), all_changed());
     EXPECT_TRUE(console.lines().empty()) << console.lines().front();
 }
@@ -169,7 +182,8 @@ TEST(SeriesOptionsFile, SaveThatCannotWriteSaysWhy) {
     TempDir dir;
     write_file(dir.file("vantlow"), "a file where the folder should be");
     std::string failure;
-    EXPECT_FALSE(save_series_options(dir.file("vantlow/vantlow.conf"), all_changed(), failure));
+    EXPECT_FALSE(
+        save_series_option(dir.file("vantlow/vantlow.conf"), "Cadence", all_changed(), failure));
     EXPECT_NE(failure.find("vantlow"), std::string::npos) << failure;
 }
 
@@ -288,6 +302,182 @@ TEST(SeriesOptionsFile, DamagedLineIsOneLineAndTheRestIsRead) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("vantlow.conf: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("line 5"), std::string::npos) << lines[0];
+}
+
+} // namespace
+
+namespace {
+
+int assertions = 0;
+
+void count_assertion(const wxString&, int, const wxString&, const wxString&, const wxString&) {
+    ++assertions;
+}
+
+// A file as it should not be, made in `dir` at `path`.
+struct DamagedFileCase {
+    const char* name;
+    std::function<void(const TempDir& dir, const std::string& path)> make;
+    std::size_t lines;  // on the console
+    const char* saying; // in the first line
+    bool valuesKept;    // all_changed() read, else every default
+};
+
+void PrintTo(const DamagedFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DamagedFile : public testing::TestWithParam<DamagedFileCase> {};
+
+// Read before the window, without a toolkit's assertion, a hang or a crash: the lines promised,
+// and every value that could be read.
+TEST_P(DamagedFile, IsReportedOnTheConsoleOnly) {
+    const DamagedFileCase& damaged = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("vantlow.conf");
+    damaged.make(dir, path);
+    assertions = 0;
+    const auto previous = wxSetAssertHandler(count_assertion);
+    Console console;
+    const SeriesOptions options = load_series_options(path);
+    wxSetAssertHandler(previous);
+
+    EXPECT_EQ(assertions, 0);
+    const auto lines = console.lines();
+    ASSERT_EQ(lines.size(), damaged.lines) << testing::PrintToString(lines);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("vantlow.conf: ", 0), 0u) << line;
+    if (!lines.empty()) {
+        EXPECT_NE(lines[0].find(damaged.saying), std::string::npos) << lines[0];
+    }
+    EXPECT_EQ(options, damaged.valuesKept ? all_changed() : SeriesOptions());
+}
+
+// The file with `insert` before the line that begins with `before`.
+std::function<void(const TempDir&, const std::string&)> edited(std::string before,
+                                                               std::string insert) {
+    return [=](const TempDir&, const std::string& path) {
+        std::string text = allChangedText;
+        text.insert(text.find(before), insert);
+        write_file(path, text);
+    };
+}
+
+void link_to(const std::string& target, const std::string& path) {
+    std::filesystem::create_symlink(target, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFile,
+    testing::Values(
+        DamagedFileCase{"EmptyKey", edited("Cadence", "=steady\n"), 1,
+                        "line 2: Key file contains line \u201c=steady\u201d", true},
+        DamagedFileCase{"GroupTwice", edited("KeepAwake", "[Window]\nWidth=690\n[Series]\n"), 0, "",
+                        true},
+        DamagedFileCase{"KeyBeforeTheGroup", edited("[Series]", "Cadence=steady\n"), 1,
+                        "line 1: ", true},
+        DamagedFileCase{"RepeatedKey", edited("Cadence", "Cadence=pause\n"), 1,
+                        "[Series] Cadence is given more than once; the last one counts", true},
+        DamagedFileCase{"StrayQuote",
+                        [](const TempDir&, const std::string& path) {
+                            write_file(path, "[Series]\nCadence=\"steady\nLatitude=\"12\"\n");
+                        },
+                        2, "[Series] Cadence=\"\"steady\" is not one of pause, steady", false},
+        DamagedFileCase{"LargerThan64KiB",
+                        [](const TempDir&, const std::string& path) {
+                            write_file(path, allChangedText + std::string(64 * 1024, '#'));
+                        },
+                        1, "vantlow.conf: larger than 64 KiB; using the defaults", false},
+        DamagedFileCase{"Directory",
+                        [](const TempDir&, const std::string& path) {
+                            std::filesystem::create_directory(path);
+                        },
+                        1, "not a plain file", false},
+        DamagedFileCase{"Fifo",
+                        [](const TempDir&, const std::string& path) {
+                            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                        },
+                        1, "not a plain file", false},
+        DamagedFileCase{"LinkToNothing",
+                        [](const TempDir& dir, const std::string& path) {
+                            link_to(dir.file("gone.conf"), path);
+                        },
+                        1, "vantlow.conf: a link to nothing; using the defaults", false},
+        DamagedFileCase{"LinkLoop",
+                        [](const TempDir& dir, const std::string& path) {
+                            link_to(dir.file("other.conf"), path);
+                            link_to(path, dir.file("other.conf"));
+                        },
+                        1, "cannot be opened (Too many levels of symbolic links)", false}),
+    [](const testing::TestParamInfo<DamagedFileCase>& info) { return info.param.name; });
+
+// One key written by the page changes that key's line in the file the link leads to, and no
+// other byte; a key the file lacks goes to the end of its group.
+TEST(SeriesOptionsFile, SavingOneKeyChangesOnlyItsLineThroughALink) {
+    TempDir dir;
+    const std::string target = dir.file("dotfiles/vantlow.conf");
+    const std::string link = dir.file("config/vantlow/vantlow.conf");
+    std::filesystem::create_directories(dir.file("dotfiles"));
+    std::filesystem::create_directories(dir.file("config/vantlow"));
+    link_to(target, link);
+    const std::string before = "# mine\n[Window]\nWidth = 690\n\n[Series]\n"
+                               "  Cadence = pause  \nLatitude=12.50\n=stray\n"
+                               "; not a comment to GKeyFile\n[Later]\nKey=\"quoted\"";
+    write_file(target, before);
+
+    SeriesOptions options;
+    options.cadence = Cadence::Steady;
+    options.endAt = SeriesTime::sun(SunEvent::Dusk, 10);
+    std::string failure;
+    {
+        Console console;
+        ASSERT_TRUE(save_series_option(link, "Cadence", options, failure)) << failure;
+        ASSERT_TRUE(save_series_option(link, "EndAt", options, failure)) << failure;
+        EXPECT_TRUE(console.lines().empty()) << "saving says nothing";
+    }
+    std::string expected = before;
+    expected.replace(expected.find("  Cadence = pause  "), 19, "Cadence=steady");
+    expected.insert(expected.find("[Later]"), "EndAt=dusk+10\n");
+    EXPECT_EQ(read_file(target), expected);
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays";
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.file("dotfiles"))->path(), target)
+        << "no file left beside it";
+
+    Console console;
+    const SeriesOptions back = load_series_options(link);
+    EXPECT_EQ(back.cadence, Cadence::Steady);
+    EXPECT_EQ(back.endAt, SeriesTime::sun(SunEvent::Dusk, 10));
+    EXPECT_EQ(back.latitude, 12.5);
+    ASSERT_EQ(console.lines().size(), 2u) << "the two lines GKeyFile cannot read";
+}
+
+// Each key is described once in the manual page and the README, with its default and words.
+TEST(SeriesOptionsFile, EveryKeyIsDocumented) {
+    const std::string manual = read_file(VANTLOW_SOURCE_DIR "/packaging/vantlow.1.in");
+    const std::string readme = read_file(VANTLOW_SOURCE_DIR "/README.md");
+    for (const OptionKey& key : series_option_keys()) {
+        std::string paragraph;
+        for (std::size_t at = manual.find(".TP\n"); at != std::string::npos && paragraph.empty();
+             at = manual.find(".TP\n", at + 1)) {
+            const std::size_t end =
+                std::min(manual.find("\n.TP", at + 1), manual.find("\n.SH", at));
+            const std::string candidate = manual.substr(at, end - at);
+            if (candidate.substr(0, candidate.find('\n', 4)).find(key.name + "=") !=
+                std::string::npos)
+                paragraph = candidate;
+        }
+        std::string line;
+        std::istringstream rows(readme);
+        while (line.rfind("| **", 0) != 0 || line.find("`" + key.name + "`") == std::string::npos)
+            ASSERT_TRUE(std::getline(rows, line)) << key.name << " is not in the README's table";
+        ASSERT_FALSE(paragraph.empty()) << key.name << " is not in the manual page";
+        for (const auto& word : key.words)
+            EXPECT_NE(paragraph.find(word.first), std::string::npos) << key.name << paragraph;
+        if (!key.default_text().empty()) {
+            EXPECT_NE(paragraph.find(key.default_text()), std::string::npos) << paragraph;
+            EXPECT_NE(line.find("`" + key.default_text() + "`"), std::string::npos) << line;
+        }
+    }
 }
 
 } // namespace
