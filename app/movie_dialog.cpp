@@ -2,6 +2,7 @@
 #include "app/vantlow.h"
 #include "movie/make_movie.h"
 #include "movie/movie_text.h"
+#include "platform/thread_name.h"
 #include "record/series_record.h"
 
 #include <wx/checkbox.h>
@@ -257,6 +258,7 @@ void start_movie(wxWindow* parent, const MovieRequest& request) {
     latestRun = run;
     open_progress_window(run, parent, request);
     run->worker = std::thread([run, request] {
+        name_this_thread("movie");
         MovieResult result = make_movie(
             request,
             [run](const MovieProgress& progress) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "camera/camera_thread.h"
 
+#include "platform/thread_name.h"
+
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -22,6 +24,7 @@ std::shared_ptr<JobQueue> queue;
 std::thread cameraThread;
 
 void serve(std::shared_ptr<JobQueue> q) {
+    name_this_thread("camera");
     std::unique_lock<std::mutex> lock(q->lock);
     for (;;) {
         q->changed.wait(lock, [&] { return q->stopping || !q->jobs.empty(); });

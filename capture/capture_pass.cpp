@@ -75,16 +75,18 @@ bool Pass::lose_camera(int code, const CapturedPicture* entry) {
     const std::string text = camera_lost_text(code, *request.reconnectMinutes);
     std::cout << text << std::endl;
     result.status = wxString::FromUTF8(text);
-    if (request.seriesPass != 0)
-        series_record_add({request.framesBefore + result.framesTaken,
-                           request.seriesPass,
-                           std::chrono::system_clock::now(),
-                           "",
-                           entry ? entry->folder : "",
-                           entry ? entry->name : "",
-                           std::nullopt,
-                           SeriesOutcome::CameraLost,
-                           {}});
+    if (request.seriesPass != 0) {
+        SeriesRecordRow row;
+        row.frame = request.framesBefore + result.framesTaken;
+        row.pass = request.seriesPass;
+        row.captured = std::chrono::system_clock::now();
+        if (entry) {
+            row.cameraFolder = entry->folder;
+            row.cameraName = entry->name;
+        }
+        row.outcome = SeriesOutcome::CameraLost;
+        series_record_add(row);
+    }
     return true;
 }
 
@@ -93,13 +95,20 @@ void Pass::record(const CapturedPicture& entry, SeriesOutcome outcome, const std
                   std::optional<std::uint64_t> size) const {
     if (request.seriesPass == 0)
         return;
-    RecordFields fields;
+    SeriesRecordRow row;
+    row.frame = entry.frame;
+    row.pass = request.seriesPass;
+    row.captured = entry.captured;
+    row.file = written;
+    row.cameraFolder = entry.folder;
+    row.cameraName = entry.name;
+    row.size = size;
+    row.outcome = outcome;
     if (request.followLight)
-        fields =
+        row.extra =
             exposure_fields(request.followLight->settings,
                             outcome == SeriesOutcome::Written ? writtenBrightness : std::nullopt);
-    series_record_add({entry.frame, request.seriesPass, entry.captured, written, entry.folder,
-                       entry.name, size, outcome, fields});
+    series_record_add(row);
 }
 
 void Pass::measure_written() {

@@ -20,7 +20,7 @@ LightPlot* shownPlot = nullptr;
 
 // A scale's values at the bottom and the top of the plot's frame.
 struct Scale {
-    double low, high;
+    double low = 0, high = 0;
     double y(double value, const wxRect& frame) const {
         return frame.GetBottom() - (value - low) / (high - low) * (frame.height - 1);
     }
@@ -79,6 +79,136 @@ wxString signed_ev(double value) {
     return wxString::Format("%+.1f EV", value);
 }
 
+void draw_hint(wxDC& dc, const wxSize& size) {
+    const wxString empty = "The ramp shows here while a series follows the light.";
+    const wxSize extent = dc.GetTextExtent(empty);
+    dc.DrawText(empty, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
+}
+
+// The two scales, their ends' labels, and the frame the ramp is drawn in, which leaves room
+// for the labels beside it and for a line of text below.
+struct PlotLayout {
+    Scale brightness;
+    std::optional<Scale> exposure;
+    wxString brightnessTop, brightnessBottom, exposureTop, exposureBottom;
+    int charHeight = 0;
+    wxRect frame;
+};
+
+PlotLayout lay_out(wxDC& dc, const wxSize& size, const std::vector<LightPoint>& points,
+                   double target) {
+    PlotLayout l;
+    l.brightness = brightness_scale(points, target);
+    l.exposure = exposure_scale(points);
+    l.brightnessTop = signed_ev(l.brightness.high);
+    l.brightnessBottom = signed_ev(l.brightness.low);
+    l.exposureTop = l.exposure ? wxString::Format("%.1f", l.exposure->high) : "";
+    l.exposureBottom = l.exposure ? wxString::Format("%.1f", l.exposure->low) : "";
+    l.charHeight = dc.GetCharHeight();
+    const int left =
+        std::max(dc.GetTextExtent(l.brightnessTop).x, dc.GetTextExtent(l.brightnessBottom).x) +
+        2 * pad;
+    const int right =
+        std::max(dc.GetTextExtent(l.exposureTop).x, dc.GetTextExtent(l.exposureBottom).x) + 2 * pad;
+    l.frame = wxRect(left, l.charHeight / 2 + pad, size.x - left - right,
+                     size.y - l.charHeight * 3 / 2 - 3 * pad);
+    return l;
+}
+
+// What the colours mean, centred under the frame.
+void draw_key(wxDC& dc, const wxRect& frame, int below, int charHeight) {
+    struct Key {
+        wxColour colour;
+        wxString words;
+    };
+    const Key keys[] = {{light_plot_colour::brightness, "brightness"},
+                        {light_plot_colour::target, "target"},
+                        {light_plot_colour::exposure, "exposure EV (right scale)"}};
+    const int swatch = charHeight;
+    int keysWidth = 0;
+    for (const Key& key : keys)
+        keysWidth += swatch + pad + dc.GetTextExtent(key.words).x + 3 * pad;
+    int keyX = frame.GetLeft() + (frame.width - keysWidth) / 2;
+    for (const Key& key : keys) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(key.colour));
+        dc.DrawRectangle(keyX, below + charHeight / 2 - 1, swatch, 3);
+        keyX += swatch + pad;
+        dc.DrawText(key.words, keyX, below);
+        keyX += dc.GetTextExtent(key.words).x + 3 * pad;
+    }
+}
+
+// The scales' ends beside the frame, and below it the frames and what the colours mean.
+void draw_labels(wxDC& dc, const PlotLayout& l, const std::vector<LightPoint>& points) {
+    const wxRect& frame = l.frame;
+    const int half = l.charHeight / 2;
+    dc.DrawText(l.brightnessTop, pad, frame.GetTop() - half);
+    dc.DrawText(l.brightnessBottom, pad, frame.GetBottom() - half);
+    dc.DrawText(l.exposureTop, frame.GetRight() + pad, frame.GetTop() - half);
+    dc.DrawText(l.exposureBottom, frame.GetRight() + pad, frame.GetBottom() - half);
+    const int below = frame.GetBottom() + pad;
+    const wxString first = wxString::Format("frame %d", points.front().frame);
+    const wxString last = wxString::Format("frame %d", points.back().frame);
+    dc.DrawText(first, frame.GetLeft(), below);
+    dc.DrawText(last, frame.GetRight() - dc.GetTextExtent(last).x, below);
+    draw_key(dc, frame, below, l.charHeight);
+}
+
+// The frames across the inside of the plot's frame, with room for a dot at either end; a single
+// frame stands in the middle.
+struct FrameAxis {
+    wxRect inside;
+    int firstFrame;
+    int frames;
+
+    double operator()(const LightPoint& point) const {
+        const double margin = dotRadius + 2;
+        if (frames <= 0)
+            return inside.GetLeft() + inside.width / 2.0;
+        return inside.GetLeft() + margin +
+               (point.frame - firstFrame) * (inside.width - 2 * margin) / frames;
+    }
+};
+
+// A dot for each pass while they stand apart.
+void draw_dots(wxGraphicsContext& gc, const std::vector<LightPoint>& points, const FrameAxis& x,
+               const Scale& brightness) {
+    if (points.size() * 3 * dotRadius > static_cast<std::size_t>(x.inside.width))
+        return;
+    gc.SetBrush(wxBrush(light_plot_colour::brightness));
+    for (const LightPoint& point : points) {
+        if (point.brightness)
+            gc.DrawEllipse(x(point) - dotRadius,
+                           brightness.y(*point.brightness, x.inside) - dotRadius, 2 * dotRadius,
+                           2 * dotRadius);
+    }
+}
+
+// The exposure, the brightness and the target inside the frame.
+void draw_ramp(wxWindowDC& dc, const wxRect& inside, const PlotLayout& l,
+               const std::vector<LightPoint>& points, double target) {
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (!gc)
+        return;
+    gc->Clip(inside.x, inside.y, inside.width, inside.height);
+    const FrameAxis x{inside, points.front().frame, points.back().frame - points.front().frame};
+    if (l.exposure) {
+        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(light_plot_colour::exposure).Width(2.5)));
+        draw_line(
+            *gc, points, [](const LightPoint& p) { return p.exposureEv; }, x, *l.exposure, inside);
+    }
+    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(light_plot_colour::brightness).Width(2)));
+    draw_line(
+        *gc, points, [](const LightPoint& p) { return p.brightness; }, x, l.brightness, inside);
+    // Over the brightness that follows it, and on whole pixels, so that it keeps its colour.
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(wxBrush(light_plot_colour::target));
+    gc->DrawRectangle(inside.GetLeft(), std::lround(l.brightness.y(target, inside)) - 1,
+                      inside.width, 2);
+    draw_dots(*gc, points, x, l.brightness);
+}
+
 } // namespace
 
 LightPlot::LightPlot(wxWindow* parent)
@@ -132,101 +262,19 @@ void LightPlot::paint(wxPaintEvent&) {
     dc.SetFont(GetFont());
     dc.SetTextForeground(text);
     if (points_.empty()) {
-        const wxString empty = "The ramp shows here while a series follows the light.";
-        const wxSize extent = dc.GetTextExtent(empty);
-        dc.DrawText(empty, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
+        draw_hint(dc, size);
         return;
     }
-
-    const Scale brightness = brightness_scale(points_, target_);
-    const std::optional<Scale> exposure = exposure_scale(points_);
-    const wxString brightnessTop = signed_ev(brightness.high);
-    const wxString brightnessBottom = signed_ev(brightness.low);
-    const wxString exposureTop = exposure ? wxString::Format("%.1f", exposure->high) : "";
-    const wxString exposureBottom = exposure ? wxString::Format("%.1f", exposure->low) : "";
-    const int charHeight = dc.GetCharHeight();
-    const int left =
-        std::max(dc.GetTextExtent(brightnessTop).x, dc.GetTextExtent(brightnessBottom).x) + 2 * pad;
-    const int right =
-        std::max(dc.GetTextExtent(exposureTop).x, dc.GetTextExtent(exposureBottom).x) + 2 * pad;
-    const wxRect frame(left, charHeight / 2 + pad, size.x - left - right,
-                       size.y - charHeight * 3 / 2 - 3 * pad);
-    if (frame.width < 8 || frame.height < 8)
+    const PlotLayout layout = lay_out(dc, size, points_, target_);
+    if (layout.frame.width < 8 || layout.frame.height < 8)
         return;
-
-    // The scales' ends beside the frame, and below it the frames and what the colours mean.
-    dc.DrawText(brightnessTop, pad, frame.GetTop() - charHeight / 2);
-    dc.DrawText(brightnessBottom, pad, frame.GetBottom() - charHeight / 2);
-    dc.DrawText(exposureTop, frame.GetRight() + pad, frame.GetTop() - charHeight / 2);
-    dc.DrawText(exposureBottom, frame.GetRight() + pad, frame.GetBottom() - charHeight / 2);
-    const int below = frame.GetBottom() + pad;
-    const wxString first = wxString::Format("frame %d", points_.front().frame);
-    const wxString last = wxString::Format("frame %d", points_.back().frame);
-    dc.DrawText(first, frame.GetLeft(), below);
-    dc.DrawText(last, frame.GetRight() - dc.GetTextExtent(last).x, below);
-    struct Key {
-        wxColour colour;
-        wxString words;
-    };
-    const Key keys[] = {{light_plot_colour::brightness, "brightness"},
-                        {light_plot_colour::target, "target"},
-                        {light_plot_colour::exposure, "exposure EV (right scale)"}};
-    const int swatch = charHeight;
-    int keysWidth = 0;
-    for (const Key& key : keys)
-        keysWidth += swatch + pad + dc.GetTextExtent(key.words).x + 3 * pad;
-    int keyX = frame.GetLeft() + (frame.width - keysWidth) / 2;
-    for (const Key& key : keys) {
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(key.colour));
-        dc.DrawRectangle(keyX, below + charHeight / 2 - 1, swatch, 3);
-        keyX += swatch + pad;
-        dc.DrawText(key.words, keyX, below);
-        keyX += dc.GetTextExtent(key.words).x + 3 * pad;
-    }
-
+    draw_labels(dc, layout, points_);
     dc.SetPen(wxPen(text));
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
-    dc.DrawRectangle(frame);
-    wxRect inside = frame;
+    dc.DrawRectangle(layout.frame);
+    wxRect inside = layout.frame;
     inside.Deflate(1);
-
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-    if (!gc)
-        return;
-    gc->Clip(inside.x, inside.y, inside.width, inside.height);
-    const int firstFrame = points_.front().frame;
-    const int frames = points_.back().frame - firstFrame;
-    const double margin = dotRadius + 2;
-    const auto x = [&](const LightPoint& point) {
-        if (frames <= 0)
-            return inside.GetLeft() + inside.width / 2.0;
-        return inside.GetLeft() + margin +
-               (point.frame - firstFrame) * (inside.width - 2 * margin) / frames;
-    };
-    if (exposure) {
-        gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(light_plot_colour::exposure).Width(2.5)));
-        draw_line(
-            *gc, points_, [](const LightPoint& p) { return p.exposureEv; }, x, *exposure, inside);
-    }
-    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(light_plot_colour::brightness).Width(2)));
-    draw_line(
-        *gc, points_, [](const LightPoint& p) { return p.brightness; }, x, brightness, inside);
-    // Over the brightness that follows it, and on whole pixels, so that it keeps its colour.
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(wxBrush(light_plot_colour::target));
-    gc->DrawRectangle(inside.GetLeft(), std::lround(brightness.y(target_, inside)) - 1,
-                      inside.width, 2);
-    // A dot for each pass while they stand apart.
-    if (points_.size() * 3 * dotRadius > static_cast<std::size_t>(inside.width))
-        return;
-    gc->SetBrush(wxBrush(light_plot_colour::brightness));
-    for (const LightPoint& point : points_) {
-        if (point.brightness)
-            gc->DrawEllipse(x(point) - dotRadius,
-                            brightness.y(*point.brightness, inside) - dotRadius, 2 * dotRadius,
-                            2 * dotRadius);
-    }
+    draw_ramp(dc, inside, layout, points_, target_);
 }
 
 void clear_light_plot(double target) {

@@ -2,10 +2,12 @@
 #include "movie/decode_ahead.h"
 
 #include "movie/deflicker.h"
+#include "platform/thread_name.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -45,7 +47,10 @@ DecodeAhead::DecodeAhead(const std::vector<MoviePicture>& pictures, int width, i
     if (!ready_)
         return;
     for (int i = 0; i < std::max(1, threads); ++i)
-        threads_.emplace_back([this] { decode_loop(); });
+        threads_.emplace_back([this, i] {
+            name_this_thread(("movie-decode-" + std::to_string(i + 1)).c_str());
+            decode_loop();
+        });
 }
 
 DecodeAhead::~DecodeAhead() {

@@ -6,6 +6,7 @@
 #include "movie/movie_encoder.h"
 #include "movie/movie_source.h"
 #include "movie/picture_frame.h"
+#include "platform/thread_name.h"
 #include "record/series_record.h"
 
 #include <algorithm>
@@ -329,6 +330,7 @@ MovieResult make_movie(const MovieRequest& request, const MovieProgressReport& p
     MovieResult result;
     // A thread of its own, so that lowering its priority leaves the caller's alone.
     std::thread worker([&] {
+        name_this_thread("movie-encode");
         lower_thread_priority();
         result = run(request, progress, cancel);
     });

@@ -5,5 +5,7 @@
 #include <string>
 
 void name_this_thread(const char* name) {
-    pthread_setname_np(pthread_self(), std::string(name).substr(0, 15).c_str());
+    // The kernel refuses a longer name outright rather than cutting it.
+    const std::string kept = std::string(name).substr(0, 15);
+    pthread_setname_np(pthread_self(), kept.c_str());
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pass after a box was chosen applies every box, whatever the camera was last known to hold,
-// with single-setting writes where the driver has them and otherwise through the whole
-// configuration; the console tells the same story either way, and the camera's log shows what
-// it held when each picture was taken.
+// The pass after a box was chosen writes each box whose text differs from what the camera holds
+// then, with single-setting reads and writes where the driver has them and otherwise through the
+// whole configuration; the console tells the same story either way, and the camera's log shows
+// what it held when each picture was taken.
 #include "capture_fixture.h"
 
 #include "app/ids.h"
@@ -75,17 +75,21 @@ class Boxes : public CapturePass, public testing::WithParamInterface<bool> {
     }
 };
 
+// White balance is read-only in the body's mode: the body refuses every value of it.
 class DialTurned : public Boxes {
   protected:
-    DialTurned() : Boxes("dial-after-capture 1 aperture 8") {}
+    DialTurned()
+        : Boxes("dial-after-capture 1 aperture 8\n"
+                "refuse-value wb Auto -6\nrefuse-value wb Daylight -6") {}
 };
 
-TEST_P(DialTurned, AfterAChoiceEveryBoxIsWrittenAndTheCameraHoldsThemAtTheCapture) {
+TEST_P(DialTurned, AfterAChoiceOnlyBoxesTheCameraDoesNotHoldAreWritten) {
     EXPECT_EQ(settings_step(press_capture()), "Capturing Image...\n");
     EXPECT_EQ(up_to_capture(1), std::vector<std::string>{startValues});
     ASSERT_EQ(camera.count("dial\taperture=8"), 1) << "the hand turned the dial";
 
     choose("iso", "400");
+    // Every box is still named, but the untouched read-only one costs no error line.
     EXPECT_EQ(settings_step(press_capture()), "Setting camera paramaters:\n"
                                               "Paramater:\tiso\nValue:\t\t400\n"
                                               "Paramater:\twb\nValue:\t\tAuto\n"
@@ -94,18 +98,26 @@ TEST_P(DialTurned, AfterAChoiceEveryBoxIsWrittenAndTheCameraHoldsThemAtTheCaptur
                                               "\nCapturing Image...\n");
     const std::string held = "iso=400\twb=Auto\tDrive Mode=Single\taperture=2.8";
     if (GetParam())
-        // The nameless box cannot be named to the driver: the whole configuration takes it.
-        EXPECT_EQ(up_to_capture(2), (std::vector<std::string>{"set_single_config\tiso=400",
-                                                              "set_single_config\twb=Auto",
-                                                              "set_single_config\taperture=2.8",
-                                                              "get_config", "set_config", held}));
+        // The dial turned by hand is put back; the nameless box cannot be named to the driver,
+        // so the whole configuration is read for it, and not written, as it did not change.
+        EXPECT_EQ(up_to_capture(2), (std::vector<std::string>{
+                                        "get_single_config iso", "set_single_config\tiso=400",
+                                        "get_single_config wb", "get_single_config aperture",
+                                        "set_single_config\taperture=2.8", "get_config", held}));
     else
         EXPECT_EQ(up_to_capture(2), (std::vector<std::string>{
                                         "get_config", "set_config\tiso=400\taperture=2.8", held}));
 
-    // Only the pass after a change pays for the writes.
+    // Only the pass after a change pays for the reads and writes.
     EXPECT_EQ(settings_step(press_capture()), "Capturing Image...\n");
     EXPECT_EQ(up_to_capture(3), std::vector<std::string>{held});
+
+    // A choice of what the camera already holds writes nothing at all.
+    choose("iso", "400");
+    const std::string out = press_capture();
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    for (const std::string& line : up_to_capture(4))
+        EXPECT_NE(line.rfind("set_", 0), 0u) << line;
 }
 
 class ForgetfulBody : public Boxes {
@@ -150,7 +162,8 @@ TEST_P(RefusingBody, ARefusedValueCostsOnlyItsOwnBox) {
     const std::string held = "iso=400\twb=Auto\tDrive Mode=Burst\taperture=2.8";
     if (GetParam())
         EXPECT_EQ(up_to_capture(1),
-                  (std::vector<std::string>{"set_single_config\tiso=400",
+                  (std::vector<std::string>{"get_single_config iso", "set_single_config\tiso=400",
+                                            "get_single_config wb", "get_single_config aperture",
                                             "set_single_config failed -113 aperture", "get_config",
                                             "set_config\tDrive Mode=Burst", held}));
     else
@@ -167,14 +180,15 @@ class FailingWrites : public Boxes {
     FailingWrites() : Boxes("set-config-error -7") {}
 };
 
-TEST_P(FailingWrites, AFailedWriteIsReportedForEveryBox) {
+TEST_P(FailingWrites, AFailedWriteIsReportedForEveryBoxWritten) {
     choose("iso", "400");
+    // The boxes the camera already holds are not written, so they cannot fail.
     EXPECT_EQ(settings_step(press_capture()),
               "Setting camera paramaters:\n"
               "Paramater:\tiso\nValue:\t\t400\nError setting paramater:\t-7\n"
-              "Paramater:\twb\nValue:\t\tAuto\nError setting paramater:\t-7\n"
-              "Paramater:\tDrive Mode\nValue:\t\tSingle\nError setting paramater:\t-7\n"
-              "Paramater:\taperture\nValue:\t\t2.8\nError setting paramater:\t-7\n"
+              "Paramater:\twb\nValue:\t\tAuto\n"
+              "Paramater:\tDrive Mode\nValue:\t\tSingle\n"
+              "Paramater:\taperture\nValue:\t\t2.8\n"
               "\nCapturing Image...\n");
     EXPECT_EQ(up_to_capture(1).back(), startValues);
 }

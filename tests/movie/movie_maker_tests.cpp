@@ -4,6 +4,7 @@
 #include "movie/movie_reader.h"
 #include "movie/movie_samples.h"
 #include "support/file_size_limit.h"
+#include "support/thread_names.h"
 
 #include "movie/make_movie.h"
 #include "record/series_record.h"
@@ -194,19 +195,24 @@ std::map<std::string, int> threads_nice() {
     return nice;
 }
 
-TEST_F(MovieMaker, DecodersAndEncoderRunAtLowPriority) {
+TEST_F(MovieMaker, DecodersAndEncoderRunAtLowPriorityUnderTheirNames) {
     for (int frame = 1; frame <= 6; ++frame)
         write_camera_picture(picture("p" + std::to_string(frame) + ".jpg"), frame, 160, 120);
     // This thread, and any a sanitizer runs, were there before; the suite may run under nice.
     const std::map<std::string, int> before = threads_nice();
     const int callerPriority = getpriority(PRIO_PROCESS, 0);
     std::map<std::string, int> during;
+    std::map<std::string, int> names;
     MovieRequest request;
     request.source = pictures();
     request.output = output;
     MovieResult result = make_movie(
         request,
         [&](const MovieProgress& p) {
+            // The decoders are all there until the second picture is taken off them, and the
+            // first has been decoded by one that has named itself.
+            if (p.done == 1)
+                names = thread_names();
             if (p.done == 3)
                 during = threads_nice();
         },
@@ -221,6 +227,12 @@ TEST_F(MovieMaker, DecodersAndEncoderRunAtLowPriority) {
     }
     // The encoding thread, x264's threads and one decoder a core at least.
     EXPECT_GE(started, 3);
+    // x264's threads take the name of the thread that starts them.
+    EXPECT_GE(names["movie-encode"], 1);
+    int decoders = 0;
+    for (const auto& [name, count] : names)
+        decoders += name.rfind("movie-decode-", 0) == 0 ? count : 0;
+    EXPECT_GE(decoders, 1);
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), callerPriority)
         << "the caller's own priority is left alone";
 }
