@@ -99,11 +99,14 @@ double reach(const std::vector<RampScale>& found, const Bounds& bounds) {
         double down = INFINITY, up = INFINITY;
         for (int c = 0; c < notches(s); ++c) {
             const double by = shift(s, c);
+            double& next = by < 0 ? down : up;
             if (allowed(s, c, bounds) && std::fabs(by) > level)
-                (by < 0 ? down : up) = std::min(by < 0 ? down : up, std::fabs(by));
+                next = std::min(next, std::fabs(by));
         }
-        for (double next : {down, up})
-            far = std::isfinite(next) ? std::max(far, next) : far;
+        for (double next : {down, up}) {
+            if (std::isfinite(next))
+                far = std::max(far, next);
+        }
     }
     return far + level;
 }
