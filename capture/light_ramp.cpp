@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <tuple>
 
 namespace {
@@ -53,6 +52,149 @@ const char* direction(double error) {
     return error < 0 ? "darker" : "brighter";
 }
 
+// How far the next pass may go.
+struct Bounds {
+    double maxStep;
+    double slowestShutter;
+    double highestIso;
+};
+
+// A notch of each setting, and the exposure they make together.
+struct Candidate {
+    std::vector<int> choice;
+    double ev;
+};
+
+const ExposureChoice& notch(const RampScale& s, int c) {
+    return s.scale[static_cast<size_t>(c)];
+}
+
+int notches(const RampScale& s) {
+    return static_cast<int>(s.scale.size());
+}
+
+double shift(const RampScale& s, int c) {
+    return notch(s, c).stops - notch(s, s.current).stops;
+}
+
+double exposure_of(const std::vector<RampScale>& found) {
+    double ev = 0;
+    for (const RampScale& s : found)
+        ev += notch(s, s.current).stops;
+    return ev;
+}
+
+bool allowed(const RampScale& s, int c, const Bounds& bounds) {
+    const double number = notch(s, c).number;
+    return s.movable && (s.kind != ExposureKind::Shutter || number <= bounds.slowestShutter) &&
+           (s.kind != ExposureKind::Iso || number <= bounds.highestIso);
+}
+
+// How far a setting may move in one pass: a stop, so that a scale of whole stops can pair with
+// one of thirds, and as far as any setting's next notch, however far that is, so that another
+// setting can move the other way with it.
+double reach(const std::vector<RampScale>& found, const Bounds& bounds) {
+    double far = std::max(1.0, bounds.maxStep);
+    for (const RampScale& s : found) {
+        double down = INFINITY, up = INFINITY;
+        for (int c = 0; c < notches(s); ++c) {
+            const double by = shift(s, c);
+            double& next = by < 0 ? down : up;
+            if (allowed(s, c, bounds) && std::fabs(by) > level)
+                next = std::min(next, std::fabs(by));
+        }
+        for (double next : {down, up}) {
+            if (std::isfinite(next))
+                far = std::max(far, next);
+        }
+    }
+    return far + level;
+}
+
+// Each setting's notches that the next pass may take, where it is first.
+std::vector<std::vector<int>> reachable(const std::vector<RampScale>& found, const Bounds& bounds) {
+    const double far = reach(found, bounds);
+    std::vector<std::vector<int>> reached;
+    for (const RampScale& s : found) {
+        reached.push_back({s.current});
+        for (int c = 0; c < notches(s); ++c) {
+            if (c != s.current && allowed(s, c, bounds) && std::fabs(shift(s, c)) <= far)
+                reached.back().push_back(c);
+        }
+    }
+    return reached;
+}
+
+// Every combination of reachable notches that moves the exposure the way of `error`.
+std::vector<Candidate> candidates(const std::vector<RampScale>& found, double current, double error,
+                                  const Bounds& bounds) {
+    const std::vector<std::vector<int>> reached = reachable(found, bounds);
+    std::vector<Candidate> moving;
+    std::vector<size_t> at(found.size(), 0);
+    for (;;) {
+        Candidate c{std::vector<int>(found.size()), 0};
+        for (size_t i = 0; i < found.size(); ++i) {
+            c.choice[i] = reached[i][at[i]];
+            c.ev += notch(found[i], c.choice[i]).stops;
+        }
+        if ((c.ev - current) * error > 0 && std::fabs(c.ev - current) > level)
+            moving.push_back(std::move(c));
+        size_t i = 0;
+        while (i < at.size() && ++at[i] == reached[i].size())
+            at[i++] = 0;
+        if (i == at.size())
+            return moving;
+    }
+}
+
+// Nearest to the light within one step, else the smallest step. Then the aperture where it is,
+// so that it opens last and closes last, the ISO as low as it goes, the fewest changes.
+const Candidate& nearest(const std::vector<Candidate>& moving, const std::vector<RampScale>& found,
+                         double current, double want, double maxStep) {
+    auto rank = [&](const Candidate& c) {
+        double aperture = 0, iso = 0;
+        int changes = 0;
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (found[i].kind == ExposureKind::Aperture)
+                aperture = std::fabs(shift(found[i], c.choice[i]));
+            if (found[i].kind == ExposureKind::Iso)
+                iso = -notch(found[i], c.choice[i]).stops;
+            changes += c.choice[i] != found[i].current;
+        }
+        const double size = std::fabs(c.ev - current);
+        const bool within = size <= maxStep + level;
+        const double miss = within ? std::round(std::fabs(c.ev - want) / level) : size;
+        return std::make_tuple(!within, miss, std::round(aperture / level), std::round(iso / level),
+                               changes, size);
+    };
+    return *std::min_element(
+        moving.begin(), moving.end(),
+        [&](const Candidate& a, const Candidate& b) { return rank(a) < rank(b); });
+}
+
+std::string held_line(const std::vector<RampScale>& found, double error) {
+    std::string held;
+    for (const RampScale& s : found)
+        held += (held.empty() ? "" : ", ") + s.box->key + " " + s.box->value;
+    return std::string("the pictures are ") + direction(error) +
+           " than the target, but the settings are as far as the limits allow (" + held +
+           "); the exposure holds.";
+}
+
+std::vector<RampStep::Change> changes_to(const Candidate& best, const std::vector<RampScale>& found,
+                                         const std::string& why) {
+    std::vector<RampStep::Change> changes;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (best.choice[i] == found[i].current)
+            continue;
+        const std::string& to = notch(found[i], best.choice[i]).text;
+        const RampSetting& box = *found[i].box;
+        changes.push_back(
+            {{box.key, to}, box.value, prefix + box.key + " " + box.value + " -> " + to + why});
+    }
+    return changes;
+}
+
 } // namespace
 
 std::string refused_ramp_change(const RampStep::Change& change, int result) {
@@ -66,14 +208,14 @@ void LightRamp::say_once(bool& said, bool now, const std::string& line, RampStep
     said = now;
 }
 
-std::vector<LightRamp::Setting> LightRamp::readable(const RampSettings& settings, RampStep& step) {
-    std::vector<Setting> found;
+std::vector<RampScale> LightRamp::readable(const RampSettings& settings, RampStep& step) {
+    std::vector<RampScale> found;
     for (size_t k = 0; k < settings.size(); ++k) {
         if (!settings[k])
             continue;
         const auto kind = static_cast<ExposureKind>(k);
         const RampSetting& box = *settings[k];
-        Setting setting{kind, &box, exposure_scale(kind, box.choices), -1, false};
+        RampScale setting{kind, &box, exposure_scale(kind, box.choices), -1, false};
         for (size_t i = 0; i < setting.scale.size(); ++i) {
             if (setting.scale[i].text == box.value)
                 setting.current = static_cast<int>(i);
@@ -94,15 +236,20 @@ std::vector<LightRamp::Setting> LightRamp::readable(const RampSettings& settings
     return found;
 }
 
+double LightRamp::wanted(double scene) {
+    scene_.push_back(scene);
+    if (scene_.size() > trendOver)
+        scene_.pop_front();
+    return next_scene(scene_, limits_.maxStep) - limits_.target;
+}
+
 RampStep LightRamp::after_pass(std::optional<double> brightness, const RampSettings& settings,
                                double slowestShutter) {
     RampStep step;
-    const std::vector<Setting> found = readable(settings, step);
-    double current = 0;
-    for (const Setting& s : found)
-        current += s.scale[static_cast<size_t>(s.current)].stops;
+    const std::vector<RampScale> found = readable(settings, step);
+    const double current = exposure_of(found);
     const bool movable =
-        std::any_of(found.begin(), found.end(), [](const Setting& s) { return s.movable; });
+        std::any_of(found.begin(), found.end(), [](const RampScale& s) { return s.movable; });
     say_once(saidNoSetting_, !movable,
              "the camera has no shutter speed, ISO or free aperture setting that the ramp may "
              "move; the settings stay as they are.",
@@ -116,101 +263,25 @@ RampStep LightRamp::after_pass(std::optional<double> brightness, const RampSetti
     if (!brightness)
         return step;
 
-    scene_.push_back(current + *brightness);
-    if (scene_.size() > trendOver)
-        scene_.pop_front();
-    const double want = next_scene(scene_, limits_.maxStep) - limits_.target;
+    const double want = wanted(current + *brightness);
     const double error = want - current;
     if (std::fabs(error) <= holdWithin)
         return step;
-
-    // Every combination of settings that moves the exposure the right way. A setting moves at
-    // most a stop, so that a scale of whole stops can pair with one of thirds.
-    struct Candidate {
-        std::vector<int> choice;
-        double ev;
-    };
-    std::vector<Candidate> candidates;
-    const double notch = std::max(1.0, limits_.maxStep) + level;
-    std::vector<int> choice(found.size());
-    std::function<void(size_t, double)> combine = [&](size_t i, double ev) {
-        if (i == found.size()) {
-            if ((ev - current) * error > 0 && std::fabs(ev - current) > level)
-                candidates.push_back({choice, ev});
-            return;
-        }
-        const Setting& s = found[i];
-        const ExposureChoice& now = s.scale[static_cast<size_t>(s.current)];
-        for (size_t c = 0; c < s.scale.size(); ++c) {
-            const ExposureChoice& option = s.scale[c];
-            const bool same = static_cast<int>(c) == s.current;
-            if (!same && (!s.movable || std::fabs(option.stops - now.stops) > notch ||
-                          (s.kind == ExposureKind::Shutter && option.number > slowestShutter) ||
-                          (s.kind == ExposureKind::Iso && option.number > limits_.highestIso)))
-                continue;
-            choice[i] = static_cast<int>(c);
-            combine(i + 1, ev - now.stops + option.stops);
-        }
-    };
-    for (size_t i = 0; i < found.size(); ++i)
-        choice[i] = found[i].current;
-    combine(0, current);
-    if (candidates.empty()) {
-        std::string held;
-        for (const Setting& s : found)
-            held += (held.empty() ? "" : ", ") + s.box->key + " " + s.box->value;
+    const Bounds bounds{limits_.maxStep, slowestShutter, limits_.highestIso};
+    const std::vector<Candidate> moving = candidates(found, current, error, bounds);
+    if (moving.empty()) {
         // Once a series: a light that hovers at the limit would say it pass after pass.
-        say_once(saidLimit_, true,
-                 std::string("the pictures are ") + direction(error) +
-                     " than the target, but the settings are as far as the limits allow (" + held +
-                     "); the exposure holds.",
-                 step);
+        say_once(saidLimit_, true, held_line(found, error), step);
         return step;
     }
-
-    // Nearest to the light within one step; a scale too coarse for that takes its next notch
-    // when that comes nearer. Then the aperture last, the ISO as low as it goes, the fewest
-    // changes.
-    auto moved = [&](const Candidate& c, ExposureKind kind) {
-        for (size_t i = 0; i < found.size(); ++i) {
-            if (found[i].kind == kind && c.choice[i] != found[i].current)
-                return true;
-        }
-        return false;
-    };
-    auto rank = [&](const Candidate& c) {
-        double iso = 0;
-        int changes = 0;
-        for (size_t i = 0; i < found.size(); ++i) {
-            const auto& chosen = found[i].scale[static_cast<size_t>(c.choice[i])];
-            if (found[i].kind == ExposureKind::Iso)
-                iso = -chosen.stops;
-            changes += c.choice[i] != found[i].current;
-        }
-        const double size = std::fabs(c.ev - current);
-        const bool within = size <= limits_.maxStep + level;
-        const double miss = within ? std::round(std::fabs(c.ev - want) / level) : size;
-        return std::make_tuple(!within, miss, moved(c, ExposureKind::Aperture),
-                               std::round(iso / level), changes, size);
-    };
-    const Candidate& best = *std::min_element(
-        candidates.begin(), candidates.end(),
-        [&](const Candidate& a, const Candidate& b) { return rank(a) < rank(b); });
+    const Candidate& best = nearest(moving, found, current, want, limits_.maxStep);
+    // No pairing keeps the step within one: the notch only when it comes nearer to the light.
     if (std::fabs(best.ev - current) > limits_.maxStep + level &&
         std::fabs(best.ev - want) >= std::fabs(error))
         return step;
-
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (best.choice[i] == found[i].current)
-            continue;
-        const std::string& to = found[i].scale[static_cast<size_t>(best.choice[i])].text;
-        const RampSetting& box = *found[i].box;
-        step.changes.push_back({{box.key, to},
-                                box.value,
-                                prefix + box.key + " " + box.value + " -> " + to + " (measured " +
-                                    ev_text(*brightness) + ", target " + ev_text(limits_.target) +
-                                    ")."});
-    }
+    step.changes = changes_to(best, found,
+                              " (measured " + ev_text(*brightness) + ", target " +
+                                  ev_text(limits_.target) + ").");
     step.exposureEv = best.ev;
     return step;
 }

@@ -45,11 +45,21 @@ struct RampStep {
 // The console's line for a change that the camera refused.
 std::string refused_ramp_change(const RampStep::Change& change, int result);
 
+// A setting the ramp has read, on its scale.
+struct RampScale {
+    ExposureKind kind;
+    const RampSetting* box;
+    std::vector<ExposureChoice> scale;
+    int current; // in `scale`
+    bool movable;
+};
+
 // Moves the exposure toward the target, pass by pass: from the settings a picture was taken
 // with and its brightness, it estimates the scene's light, smooths it over the last passes and
 // picks the settings that come nearest to it within one step. Falling light lengthens the
 // shutter before it raises the ISO and opens the aperture last; rising light lowers the ISO
-// first. Free of the camera and the toolkit.
+// first. A setting may always take its next notch, however far; another moves the other way
+// with it where that keeps the step within one. Free of the camera and the toolkit.
 class LightRamp {
   public:
     explicit LightRamp(const RampLimits& limits) : limits_(limits) {}
@@ -60,15 +70,9 @@ class LightRamp {
                         double slowestShutter);
 
   private:
-    // The settings that `after_pass` may move, with their scales.
-    struct Setting {
-        ExposureKind kind;
-        const RampSetting* box;
-        std::vector<ExposureChoice> scale;
-        int current; // in `scale`
-        bool movable;
-    };
-    std::vector<Setting> readable(const RampSettings& settings, RampStep& step);
+    std::vector<RampScale> readable(const RampSettings& settings, RampStep& step);
+    // The exposure the next pass wants, judged over the last passes.
+    double wanted(double scene);
     void say_once(bool& said, bool now, const std::string& line, RampStep& step);
 
     RampLimits limits_;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,7 @@ struct ModelCamera {
     std::vector<std::string> lines;
     std::vector<std::string> isoChanges;
     std::vector<std::string> shutterAtIsoChange; // once the pass's changes are made
+    std::vector<std::string> apertureAtIsoChange;
 
     double ev() const {
         double sum = 0;
@@ -164,6 +167,7 @@ struct ModelCamera {
                 lines.push_back(change.line);
             }
             shutterAtIsoChange.resize(isoChanges.size(), settings[0] ? settings[0]->value : "");
+            apertureAtIsoChange.resize(isoChanges.size(), settings[1] ? settings[1]->value : "");
         }
     }
 
@@ -325,5 +329,103 @@ TEST(LightRamp, CombinesCoarseScales) {
     for (double error : fixed.errors)
         EXPECT_LE(std::fabs(error), 0.5 + 1.0 / 6 + 1e-6);
 }
+
+// A lasting change of 2 EV, up and then down, is followed within a few passes, and on lists of
+// thirds no pass steps further than MaxStepEV, whichever way it goes.
+class SuddenChange : public testing::TestWithParam<double> {};
+
+TEST_P(SuddenChange, StepsNoFurtherThanMaxStep) {
+    ModelCamera camera = canon("1/125", "8", "400");
+    RampLimits limits;
+    limits.maxStep = GetParam();
+    LightRamp ramp(limits);
+    camera.run(
+        ramp, [](int f) { return f <= 10 || f > 40 ? 11.0 : 13.0; }, 70);
+    EXPECT_LE(camera.largest_step(), GetParam() + 1e-9);
+    EXPECT_NEAR(camera.exposures[39], 13, 1.0 / 6 + 0.01);
+    EXPECT_NEAR(camera.exposures.back(), 11, 1.0 / 6 + 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(MaxStep, SuddenChange, testing::Values(1.0 / 3, 2.0 / 3, 1.0));
+
+// With the apertures free and the shutter at its slowest, falling light raises the ISO as far as
+// it may before the aperture opens, and the aperture then opens without the ISO coming down.
+TEST(LightRamp, RaisesTheIsoBeforeItOpensTheAperture) {
+    ModelCamera camera = canon("1", "8", "100");
+    RampLimits limits;
+    limits.apertureFree = true;
+    limits.highestIso = 800;
+    LightRamp ramp(limits);
+    camera.run(
+        ramp, [](int f) { return cosine(f, 100, 6, 1); }, 110, 1);
+    EXPECT_EQ(camera.isoChanges, (std::vector<std::string>{"125", "160", "200", "250", "320", "400",
+                                                           "500", "640", "800"}));
+    EXPECT_EQ(camera.apertureAtIsoChange, std::vector<std::string>(9, "8"));
+    EXPECT_EQ(camera.value(0), "1");
+    EXPECT_EQ(camera.value(1), "4");
+    EXPECT_NEAR(camera.ev(), 1, 1.0 / 6 + 0.01);
+}
+
+// libgphoto2's generic PTP driver: a jump of 3.3 stops from 1 s, and gaps of 1.3 among whole
+// stops.
+const std::vector<std::string> ptpGapShutter = {"1.0000s", "0.1000s", "0.0500s", "0.0200s",
+                                                "0.0100s", "0.0050s", "0.0020s", "0.0010s"};
+
+ModelCamera body(std::vector<std::string> shutter, const char* value,
+                 std::optional<RampSetting> aperture = {}, std::optional<RampSetting> iso = {}) {
+    ModelCamera camera;
+    camera.settings[0] = box("shutterspeed", std::move(shutter), value);
+    camera.settings[1] = std::move(aperture);
+    camera.settings[2] = std::move(iso);
+    return camera;
+}
+
+struct NotchCase {
+    const char* name;
+    ModelCamera camera;
+    bool apertureFree;
+    double from, to; // the scene's EV, from the camera's at the start to one the lists reach
+    const char* shutterAtEnd;
+    double largestStep; // MaxStepEV where the lists allow pairing, else the widest gap
+};
+
+void PrintTo(const NotchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Notches : public testing::TestWithParam<NotchCase> {};
+
+// Falling light takes a setting to its next notch however far that is, paired with another
+// setting where one can keep the step small, and reaches the light: nothing sticks at a gap and
+// no limit is claimed while a notch within the limits would come nearer.
+TEST_P(Notches, ReachTheLightAcrossGaps) {
+    const NotchCase& c = GetParam();
+    ModelCamera camera = c.camera;
+    RampLimits limits;
+    limits.apertureFree = c.apertureFree;
+    LightRamp ramp(limits);
+    const double from = c.from, to = c.to;
+    camera.run(
+        ramp, [&](int f) { return cosine(f, 150, from, to); }, 180);
+    EXPECT_NEAR(camera.exposures.front(), c.from, 1e-9);
+    EXPECT_EQ(camera.value(0), c.shutterAtEnd);
+    EXPECT_NEAR(camera.ev(), c.to, 1.0 / 6 + 0.01);
+    EXPECT_LE(camera.largest_step(), c.largestStep + 1e-9);
+    EXPECT_EQ(camera.count("the limits allow"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, Notches,
+    testing::Values(
+        NotchCase{"GapsWithAFreeAperture",
+                  body(ptpGapShutter, "0.0010s", box("f-number", apertureThirds, "2.8")), true, 13,
+                  3, "1.0000s", 1.0 / 3},
+        NotchCase{"GapsWithIsoInThirds",
+                  body(ptpGapShutter, "0.0010s", box("aperture", apertureThirds, "8"),
+                       box("iso", isoThirds, "100")),
+                  false, 16, 3, "1.0000s", 1.0 / 3},
+        NotchCase{"WholeStopsAlone", body(ptpShutter, "0.0010s"), false, 10, 0, "1.0000s", 1},
+        NotchCase{"ThreeNotches", body({"1/500", "1/30", "2"}, "1/500"), false, 9, -1, "2", 6}),
+    [](const testing::TestParamInfo<NotchCase>& info) { return std::string(info.param.name); });
 
 } // namespace
