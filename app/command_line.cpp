@@ -132,7 +132,7 @@ struct Reading {
 std::string size_error(const std::string& text, MovieRequest& movie) {
     if (!parse_size(text, &movie.width, &movie.height))
         return "--size needs WIDTHxHEIGHT, such as 1920x1080, or source";
-    if ((movie.width || movie.height) && !(movie_side(movie.width) && movie_side(movie.height)))
+    if (text != "source" && !(movie_side(movie.width) && movie_side(movie.height)))
         return "--size needs an even width and height from " + std::to_string(minMovieSide) +
                " to " + std::to_string(maxMovieSide) + ", not " + text;
     return std::string();

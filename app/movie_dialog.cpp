@@ -98,10 +98,13 @@ void show_path(wxPickerBase* picker, const wxString& path) {
     wxTextCtrl* text = picker->GetTextCtrl();
     text->SetToolTip(path);
     const int room = wxSystemSettings::GetMetric(wxSYS_SCREEN_X, picker) * 3 / 4;
-    const int wanted = std::min(room, text->GetTextExtent(path + "MMM").x);
-    if (wanted > text->GetMinSize().x) {
-        text->SetMinSize(wxSize(wanted, -1));
-        picker->GetParent()->Fit();
+    const int besideText = picker->GetSize().x - text->GetSize().x;
+    const int wanted = std::min(room, text->GetTextExtent(path + "MMM").x + besideText);
+    if (wanted > picker->GetMinSize().x) {
+        picker->SetMinSize(wxSize(wanted, -1));
+        wxWindow* dialog = wxGetTopLevelParent(picker);
+        dialog->Fit();
+        dialog->Layout();
     }
     text->SetInsertionPointEnd();
 }

@@ -278,6 +278,18 @@ TEST_F(MovieMaker, MixedSizesAndShapesAreFittedCentredAndNeverStretched) {
     }
 }
 
+// Whether a whole outer column or row of the frame is bar black.
+bool has_bar(const RgbImage& frame) {
+    bool columns[2] = {true, true}, rows[2] = {true, true};
+    for (int y = 0; y < frame.height; ++y)
+        for (int side = 0; side < 2; ++side)
+            columns[side] = columns[side] && black(frame, side ? frame.width - 1 : 0, y);
+    for (int x = 0; x < frame.width; ++x)
+        for (int side = 0; side < 2; ++side)
+            rows[side] = rows[side] && black(frame, x, side ? frame.height - 1 : 0);
+    return columns[0] || columns[1] || rows[0] || rows[1];
+}
+
 // Filling, every picture covers the frame: no bars, whatever its shape; fitting, the same
 // pictures leave bars.
 TEST_F(MovieMaker, FillingCropsThePicturesWhereFittingLeavesBars) {
@@ -292,14 +304,8 @@ TEST_F(MovieMaker, FillingCropsThePicturesWhereFittingLeavesBars) {
         ASSERT_EQ(make(pictures(), true).outcome, MovieOutcome::Made);
         const MovieOnDisk movie = read_movie(output);
         ASSERT_EQ(movie.frames.size(), 4u);
-        for (int i = 0; i < 4; ++i) {
-            int left, right, top, bottom;
-            picture_extent(movie.frames[std::size_t(i)], &left, &right, &top, &bottom);
-            const bool edgeToEdge =
-                left <= 1 && top <= 1 && right >= movieWidth - 2 && bottom >= movieHeight - 2;
-            EXPECT_EQ(edgeToEdge, filled)
-                << "picture " << i << " " << left << "," << top << " to " << right << "," << bottom;
-        }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(has_bar(movie.frames[std::size_t(i)]), !filled) << "picture " << i;
     }
 }
 

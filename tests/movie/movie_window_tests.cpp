@@ -226,13 +226,13 @@ TEST_F(MovieWindow, AMovieIsMadeWhileASeriesRunsAndTheWindowStaysUsable) {
     click(control<wxButton>(progress, "MovieButton"));
     ASSERT_TRUE(pump_until([] { return title_of("MovieProgress") == "No Movie Made"; }, 20000));
     EXPECT_EQ(text_of(status), "Cancelled; the partial movie was removed.");
+    EXPECT_FALSE(control<wxButton>(progress, "MovieOpen")->IsShown()) << "no movie to open";
+    EXPECT_FALSE(control<wxButton>(progress, "MovieShowFolder")->IsShown());
     EXPECT_FALSE(file_exists(shots + "/big.mp4"));
     EXPECT_TRUE(partial_files(shots).empty());
     click(control<wxButton>(progress, "MovieButton"));
     EXPECT_TRUE(pump_until([] { return top_window("MovieProgress") == nullptr; }, 5000));
 
-    EXPECT_FALSE(control<wxButton>(progress, "MovieOpen")->IsShown()) << "no movie to open";
-    EXPECT_FALSE(control<wxButton>(progress, "MovieShowFolder")->IsShown());
 
     // A short one, to its end; opening it and its folder is left to a stand-in.
     std::vector<wxString> opened;
