@@ -233,7 +233,6 @@ TEST_F(MovieWindow, AMovieIsMadeWhileASeriesRunsAndTheWindowStaysUsable) {
     click(control<wxButton>(progress, "MovieButton"));
     EXPECT_TRUE(pump_until([] { return top_window("MovieProgress") == nullptr; }, 5000));
 
-
     // A short one, to its end; opening it and its folder is left to a stand-in.
     std::vector<wxString> opened;
     const DesktopOpener desktop = desktop_opener();
