@@ -31,9 +31,9 @@ void lower_thread_priority() {
 }
 
 DecodeAhead::DecodeAhead(const std::vector<MoviePicture>& pictures, int width, int height,
-                         int threads, int window, int deflickerHalf,
+                         bool fill, int threads, int window, int deflickerHalf,
                          const std::atomic<bool>& cancel)
-    : pictures_(pictures), cancel_(cancel),
+    : pictures_(pictures), cancel_(cancel), fill_(fill),
       slots_(std::size_t(std::max(1, window) + std::max(0, deflickerHalf))),
       deflickerHalf_(std::max(0, deflickerHalf)) {
     if (deflickerHalf_ > 0) {
@@ -95,14 +95,11 @@ void DecodeAhead::decode(std::size_t index, PictureScratch& scratch,
     // The encoder may still hold a reference to what the slot showed before.
     const bool decoded =
         av_frame_make_writable(slot.frame) >= 0 &&
-        picture_to_frame(picture, scratch, slot.frame) == JpegDecodeResult::Decoded;
+        picture_to_frame(picture, scratch, slot.frame, fill_) == JpegDecodeResult::Decoded;
     double brightness = std::numeric_limits<double>::quiet_NaN();
-    if (decoded && deflickerHalf_ > 0) {
-        unsigned width, height;
-        upright_size(picture, &width, &height);
+    if (decoded && deflickerHalf_ > 0)
         brightness = frame_brightness(
-            slot.frame, fit_area(width, height, slot.frame->width, slot.frame->height));
-    }
+            slot.frame, shown_area(picture, slot.frame->width, slot.frame->height, fill_));
     lock.lock();
     slot.decoded = decoded;
     if (deflickerHalf_ > 0) {

@@ -12,15 +12,15 @@
 
 struct AVFrame;
 
-// Decodes the pictures into frames on threads of their own, ahead of the one consumer that
-// takes the frames in order. At most `window` frames exist at any time, whatever the number
-// of pictures, so memory stays bounded. With `deflickerHalf` above 0 the same threads measure
-// each frame's brightness and even it out over the frames up to that many before and after
+// Decodes the pictures into frames (see picture_to_frame) on threads of their own, ahead of the one
+// consumer that takes the frames in order. At most `window` frames exist at any time, whatever the
+// number of pictures, so memory stays bounded. With `deflickerHalf` above 0 the same threads
+// measure each frame's brightness and even it out over the frames up to that many before and after
 // it; a frame waits for those after it, so `deflickerHalf` more frames are held.
 class DecodeAhead {
   public:
-    DecodeAhead(const std::vector<MoviePicture>& pictures, int width, int height, int threads,
-                int window, int deflickerHalf, const std::atomic<bool>& cancel);
+    DecodeAhead(const std::vector<MoviePicture>& pictures, int width, int height, bool fill,
+                int threads, int window, int deflickerHalf, const std::atomic<bool>& cancel);
     // Stops the decoders and waits for them.
     ~DecodeAhead();
     DecodeAhead(const DecodeAhead&) = delete;
@@ -52,6 +52,7 @@ class DecodeAhead {
 
     const std::vector<MoviePicture>& pictures_;
     const std::atomic<bool>& cancel_;
+    const bool fill_; // the pictures fill the frame, cropped, rather than fit between bars
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int maxSide = 16384;
-
 // Without trailing separators, so that "sky/" has the name "sky".
 fs::path tidy(const std::string& path) {
     fs::path tidied = fs::absolute(path).lexically_normal();
@@ -88,10 +86,12 @@ bool own_size_requested(const MovieRequest& request) {
 bool check_size(const MovieRequest& request, MovieResult& result) {
     if (own_size_requested(request))
         return true;
-    if (request.width < 2 || request.height < 2 || request.width > maxSide ||
-        request.height > maxSide || request.width % 2 || request.height % 2) {
-        result.error = "The movie size must be two even numbers from 2 to " +
-                       std::to_string(maxSide) + ", not " + std::to_string(request.width) + " x " +
+    if (request.width < minMovieSide || request.height < minMovieSide ||
+        request.width > maxMovieSide || request.height > maxMovieSide || request.width % 2 ||
+        request.height % 2) {
+        result.error = "The movie size must be two even numbers from " +
+                       std::to_string(minMovieSide) + " to " + std::to_string(maxMovieSide) +
+                       ", not " + std::to_string(request.width) + " x " +
                        std::to_string(request.height) + ".";
         return false;
     }
@@ -119,8 +119,8 @@ bool take_own_size(MovieSource& source, MovieResult& result) {
     }
     unsigned width, height;
     upright_size(source.pictures.front(), &width, &height);
-    result.width = std::max(2, int(std::min<unsigned>(width, maxSide)) & ~1);
-    result.height = std::max(2, int(std::min<unsigned>(height, maxSide)) & ~1);
+    result.width = std::max(2, int(std::min<unsigned>(width, maxMovieSide)) & ~1);
+    result.height = std::max(2, int(std::min<unsigned>(height, maxMovieSide)) & ~1);
     return true;
 }
 
@@ -160,6 +160,13 @@ bool check_output(const MovieRequest& request, const MovieSource& source, MovieR
         return false;
     }
     return true;
+}
+
+bool check_container(const MovieRequest& request, MovieResult& result) {
+    if (movie_container(request.output))
+        return true;
+    result.error = "The movie's name must end in .mp4, .mkv or .mov: " + request.output + ".";
+    return false;
 }
 
 // The movie is written under a hidden name in its folder and appears under its own only when
@@ -215,31 +222,50 @@ bool place_movie(const MovieRequest& request, PartialMovie& partial, MovieResult
     return true;
 }
 
-void report_progress(const MovieProgressReport& progress, int done, int total,
-                     std::chrono::steady_clock::time_point start) {
-    if (!progress)
-        return;
-    MovieProgress now{done, total, -1};
-    if (done > 0) {
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        now.secondsLeft = elapsed / done * (total - done);
+// Reports the frames in the file and the time left. The encoder holds frames back to look
+// ahead and writes the last of them only when it is drained, so the frames handed to it say
+// little of the time to go: the rate is taken from the frames written, from the first on, which
+// leaves out the time the decoders and the encoder took to fill up.
+class ProgressReport {
+  public:
+    ProgressReport(const MovieProgressReport& report, int total) : report_(report), total_(total) {}
+    void picture_left_out() { --total_; }
+    void operator()(int written) {
+        if (!report_)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (written > 0 && firstWritten_ == 0) {
+            firstWritten_ = written;
+            firstTime_ = now;
+        }
+        MovieProgress progress{written, total_, -1};
+        if (written == total_)
+            progress.secondsLeft = 0;
+        else if (written > firstWritten_ && firstWritten_ > 0)
+            progress.secondsLeft = std::chrono::duration<double>(now - firstTime_).count() /
+                                   (written - firstWritten_) * (total_ - written);
+        report_(progress);
     }
-    progress(now);
-}
 
-// Encodes every picture the decoders deliver; 0 or the libav error that stopped it.
-int encode_pictures(const MovieSource& source, int deflicker, MovieEncoder& encoder,
+  private:
+    const MovieProgressReport& report_;
+    int total_;
+    int firstWritten_ = 0;
+    std::chrono::steady_clock::time_point firstTime_;
+};
+
+// Encodes every picture the decoders deliver and drains the encoder; 0 or the libav error that
+// stopped it.
+int encode_pictures(const MovieSource& source, const MovieRequest& request, MovieEncoder& encoder,
                     MovieResult& result, const MovieProgressReport& progress,
                     const std::atomic<bool>& cancel) {
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    DecodeAhead decoders(source.pictures, result.width, result.height, threads, threads + 2,
-                         deflicker_half_window(deflicker), cancel);
+    DecodeAhead decoders(source.pictures, result.width, result.height, request.fill, threads,
+                         threads + 2, deflicker_half_window(request.deflicker), cancel);
     if (!decoders.ready())
         return AVERROR(ENOMEM);
-    int total = int(source.pictures.size());
-    const auto start = std::chrono::steady_clock::now();
-    report_progress(progress, 0, total, start);
+    ProgressReport report(progress, int(source.pictures.size()));
+    report(0);
     AVFrame* frame;
     bool decoded;
     while (const MoviePicture* picture = decoders.next(&frame, &decoded)) {
@@ -250,12 +276,14 @@ int encode_pictures(const MovieSource& source, int deflicker, MovieEncoder& enco
             ++result.frames;
         } else {
             result.damaged.push_back(picture->path);
-            --total;
+            report.picture_left_out();
         }
         decoders.release();
-        report_progress(progress, result.frames, total, start);
+        report(encoder.frames_written());
     }
-    return 0;
+    if (cancel || result.frames == 0)
+        return 0;
+    return encoder.finish([&] { report(encoder.frames_written()); });
 }
 
 MovieResult run(const MovieRequest& request, const MovieProgressReport& progress,
@@ -292,17 +320,18 @@ MovieResult run(const MovieRequest& request, const MovieProgressReport& progress
     PartialMovie partial;
     // The output is checked against every picture before any is left out.
     if (!check_size(request, result) || !check_output(request, source, result) ||
-        !reserve_partial(request.output, partial, result) ||
+        !check_container(request, result) || !reserve_partial(request.output, partial, result) ||
         (own_size_requested(request) && !take_own_size(source, result)))
         return result;
 
     MovieEncoder encoder;
-    int code = encoder.open(partial.path, result.width, result.height, request.fps);
+    int code = encoder.open(partial.path, movie_container(request.output), result.width,
+                            result.height, request.fps);
     if (code < 0) {
         result.error = open_failure_text(request.output, result, encoder, code);
         return result;
     }
-    code = encode_pictures(source, request.deflicker, encoder, result, progress, cancel);
+    code = encode_pictures(source, request, encoder, result, progress, cancel);
     if (cancel) {
         result.outcome = MovieOutcome::Cancelled;
         result.error = "Cancelled; the partial movie was removed.";
@@ -312,8 +341,6 @@ MovieResult run(const MovieRequest& request, const MovieProgressReport& progress
         result.error = none_decoded_text(gathered);
         return result;
     }
-    if (code >= 0)
-        code = encoder.finish();
     if (code < 0) {
         result.error = write_failure_text(request.output, code);
         return result;

@@ -2,7 +2,10 @@
 #include "movie/movie_encoder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <strings.h>
 #include <thread>
 
 extern "C" {
@@ -36,14 +39,25 @@ MovieEncoder::~MovieEncoder() {
     av_packet_free(&packet_);
 }
 
-int MovieEncoder::open(const std::string& path, int width, int height, int fps) {
+const char* movie_container(const std::string& path) {
+    static const std::pair<const char*, const char*> containers[] = {
+        {".mp4", "mp4"}, {".mkv", "matroska"}, {".mov", "mov"}};
+    const std::string extension = std::filesystem::path(path).extension().string();
+    for (const auto& [ending, container] : containers)
+        if (strcasecmp(extension.c_str(), ending) == 0)
+            return container;
+    return nullptr;
+}
+
+int MovieEncoder::open(const std::string& path, const char* container, int width, int height,
+                       int fps) {
     quiet_libav();
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
         return AVERROR_ENCODER_NOT_FOUND;
     // "file:" keeps a colon in the path from being taken for a protocol.
     const std::string url = "file:" + path;
-    int result = avformat_alloc_output_context2(&format_, nullptr, "mp4", url.c_str());
+    int result = avformat_alloc_output_context2(&format_, nullptr, container, url.c_str());
     if (result < 0)
         return result;
     codec_ = avcodec_alloc_context3(codec);
@@ -87,7 +101,8 @@ int MovieEncoder::open(const std::string& path, int width, int height, int fps) 
         return result;
     AVDictionary* options = nullptr;
     // The index goes to the front, so that players can start before the whole file is read.
-    av_dict_set(&options, "movflags", "+faststart", 0);
+    if (std::strcmp(container, "matroska") != 0)
+        av_dict_set(&options, "movflags", "+faststart", 0);
     result = avformat_write_header(format_, &options);
     av_dict_free(&options);
     return result < 0 ? result : 0;
@@ -99,7 +114,7 @@ int MovieEncoder::add(AVFrame* frame) {
     return result < 0 ? result : drain(false);
 }
 
-int MovieEncoder::drain(bool flushing) {
+int MovieEncoder::drain(bool flushing, const std::function<void()>& written) {
     for (;;) {
         int result = avcodec_receive_packet(codec_, packet_);
         if (result == AVERROR(EAGAIN) && !flushing)
@@ -113,13 +128,16 @@ int MovieEncoder::drain(bool flushing) {
         packet_->stream_index = stream->index;
         if ((result = av_interleaved_write_frame(format_, packet_)) < 0)
             return result;
+        ++framesWritten_;
+        if (written)
+            written();
     }
 }
 
-int MovieEncoder::finish() {
+int MovieEncoder::finish(const std::function<void()>& written) {
     int result = avcodec_send_frame(codec_, nullptr);
     if (result >= 0)
-        result = drain(true);
+        result = drain(true, written);
     if (result >= 0)
         result = av_write_trailer(format_);
     // Buffered data reaches the disk here, so a full disk may only show now.

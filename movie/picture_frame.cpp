@@ -233,6 +233,33 @@ FrameArea fit_area(unsigned uprightWidth, unsigned uprightHeight, int frameWidth
     return area;
 }
 
+FrameArea cover_area(unsigned uprightWidth, unsigned uprightHeight, int frameWidth,
+                     int frameHeight) {
+    const std::uint64_t w = std::max(1u, uprightWidth), h = std::max(1u, uprightHeight);
+    FrameArea area;
+    if (w * std::uint64_t(frameHeight) >= h * std::uint64_t(frameWidth)) {
+        area.height = frameHeight;
+        area.width = int((w * std::uint64_t(frameHeight) + h - 1) / h);
+    } else {
+        area.width = frameWidth;
+        area.height = int((h * std::uint64_t(frameWidth) + w - 1) / w);
+    }
+    // Rounded up to even, so that no edge of the frame is left uncovered.
+    area.width = std::max(frameWidth, (area.width + 1) & ~1);
+    area.height = std::max(frameHeight, (area.height + 1) & ~1);
+    area.x = -((area.width - frameWidth) / 2);
+    area.y = -((area.height - frameHeight) / 2);
+    return area;
+}
+
+FrameArea shown_area(const MoviePicture& picture, int frameWidth, int frameHeight, bool fill) {
+    if (fill)
+        return FrameArea{0, 0, frameWidth, frameHeight};
+    unsigned width, height;
+    upright_size(picture, &width, &height);
+    return fit_area(width, height, frameWidth, frameHeight);
+}
+
 void upright_size(const MoviePicture& picture, unsigned* width, unsigned* height) {
     const bool sideways = turned_sideways(picture.orientation);
     *width = sideways ? picture.height : picture.width;
@@ -261,14 +288,19 @@ bool picture_decodes(const MoviePicture& picture, PictureScratch& scratch) {
 }
 
 JpegDecodeResult picture_to_frame(const MoviePicture& picture, PictureScratch& scratch,
-                                  AVFrame* frame) {
+                                  AVFrame* frame, bool fill) {
     unsigned uprightWidth, uprightHeight;
     upright_size(picture, &uprightWidth, &uprightHeight);
-    const FrameArea area = fit_area(uprightWidth, uprightHeight, frame->width, frame->height);
+    const FrameArea area = shown_area(picture, frame->width, frame->height, fill);
+    // Filling, the picture is scaled to cover the whole frame and its centre kept.
+    const FrameArea scaledTo =
+        fill ? cover_area(uprightWidth, uprightHeight, frame->width, frame->height) : area;
     const bool sideways = turned_sideways(picture.orientation);
-    // The area as the picture is stored, before it is turned.
-    const int storedWidth = sideways ? area.height : area.width;
-    const int storedHeight = sideways ? area.width : area.height;
+    // The sizes as the picture is stored, before it is turned.
+    const int storedWidth = sideways ? scaledTo.height : scaledTo.width;
+    const int storedHeight = sideways ? scaledTo.width : scaledTo.height;
+    const int cropX = ((storedWidth - (sideways ? area.height : area.width)) / 2) & ~1;
+    const int cropY = ((storedHeight - (sideways ? area.width : area.height)) / 2) & ~1;
 
     StoredPicture stored;
     JpegDecodeResult result =
@@ -289,11 +321,14 @@ JpegDecodeResult picture_to_frame(const MoviePicture& picture, PictureScratch& s
     if (!scale(scratch.scaler, stored, storedWidth, storedHeight, scaled))
         return JpegDecodeResult::Failed;
 
-    paint_black(frame);
+    if (!fill)
+        paint_black(frame);
     const Planes target = area_planes(frame, area);
     for (int p = 0; p < 3; ++p) {
         const int shift = p == 0 ? 0 : 1;
-        place_plane(scaled.data[p], scaled.strides[p], picture.orientation, area.width >> shift,
+        const uint8_t* kept =
+            scaled.data[p] + std::size_t(cropY >> shift) * scaled.strides[p] + (cropX >> shift);
+        place_plane(kept, scaled.strides[p], picture.orientation, area.width >> shift,
                     area.height >> shift, target.data[p], target.strides[p]);
     }
     return result;

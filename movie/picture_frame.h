@@ -15,9 +15,17 @@ struct FrameArea {
     int x, y, width, height;
 };
 FrameArea fit_area(unsigned uprightWidth, unsigned uprightHeight, int frameWidth, int frameHeight);
+// Where a picture goes to fill the frame: scaled to cover it, never stretched, centred, its
+// edges past the frame's (x and y at most 0).
+FrameArea cover_area(unsigned uprightWidth, unsigned uprightHeight, int frameWidth,
+                     int frameHeight);
 
 // The picture's size once turned upright as its EXIF orientation says.
 void upright_size(const MoviePicture& picture, unsigned* width, unsigned* height);
+
+// The part of the frame the picture shows in: all of it when it fills the frame, else the area
+// between the bars.
+FrameArea shown_area(const MoviePicture& picture, int frameWidth, int frameHeight, bool fill);
 
 // One decoding thread's buffers and scalers, kept from picture to picture so that big buffers
 // are not made again for each.
@@ -38,8 +46,8 @@ AVFrame* alloc_movie_frame(int width, int height);
 // Whether the picture decodes, tried at the smallest DCT scale so that it costs little.
 bool picture_decodes(const MoviePicture& picture, PictureScratch& scratch);
 
-// Paints the picture into the frame, decoded at the smallest DCT scale that still covers its
-// area, in BT.601 limited-range colours. Unless the result is Decoded, the frame holds nothing
-// to show.
+// Paints the picture into the frame, fitted between bars or, with `fill`, its centre cropped to
+// the frame's shape; decoded at the smallest DCT scale that still covers its area, in BT.601
+// limited-range colours. Unless the result is Decoded, the frame holds nothing to show.
 JpegDecodeResult picture_to_frame(const MoviePicture& picture, PictureScratch& scratch,
-                                  AVFrame* frame);
+                                  AVFrame* frame, bool fill = false);

@@ -393,7 +393,13 @@ SeriesRecord read_series_record(const std::string& path) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    std::vector<std::vector<std::string>> records = csv_records(text.str());
+    std::string content = text.str();
+    // A spreadsheet saves the record with a UTF-8 byte order mark in front (and CRLF line ends,
+    // which csv_records takes).
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    if (content.compare(0, byteOrderMark.size(), byteOrderMark) == 0)
+        content.erase(0, byteOrderMark.size());
+    std::vector<std::vector<std::string>> records = csv_records(content);
     Layout layout;
     if (records.empty() || !read_header(records.front(), &layout)) {
         result.error = path + " is not a Vantlow series record.";

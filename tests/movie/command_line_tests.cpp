@@ -56,6 +56,7 @@ TEST(CommandLineParsing, MakeMovieTakesItsSettings) {
     EXPECT_EQ(command.movie.width, 3840);
     EXPECT_EQ(command.movie.height, 2160);
     EXPECT_TRUE(command.movie.replace);
+    EXPECT_FALSE(command.movie.fill) << "fitted with bars unless asked";
 
     command = parse({"--size=source", "--make-movie=pictures", "--output=m.mp4", "--fps=30"});
     ASSERT_EQ(command.action, CommandAction::MakeMovie);
@@ -66,6 +67,7 @@ TEST(CommandLineParsing, MakeMovieTakesItsSettings) {
     EXPECT_EQ(command.movie.height, 0);
     EXPECT_FALSE(command.movie.replace);
 
+    EXPECT_TRUE(parse({"--make-movie", "p", "--fill"}).movie.fill);
     command = parse({"--make-movie", "pictures"});
     EXPECT_EQ(command.movie.output, "") << "chosen beside the source when run";
     EXPECT_EQ(command.movie.deflicker, 0) << "a folder says nothing of how it was exposed";
@@ -118,7 +120,8 @@ TEST(CommandLineParsing, MistakesBesideOwnOptionsAreUsageErrors) {
         {{"--help=me"}, "unknown option '--help=me'"},
         {{"--version=2"}, "unknown option '--version=2'"},
         {{"--make-movie"}, "--make-movie needs a series record or a folder"},
-        {{"--make-movie", "p", "--fps", "fast"}, "--fps needs a whole number of frames per second"},
+        {{"--make-movie", "p", "--fps", "fast"},
+         "--fps needs a whole number of frames per second from 1 to 240"},
         {{"--make-movie", "p", "--size", "1920"},
          "--size needs WIDTHxHEIGHT, such as 1920x1080, or source"},
         {{"--make-movie", "p", "-o"}, "-o needs a file name"},
@@ -195,9 +198,10 @@ TEST_F(RealProgram, VersionAndHelpNeedNoDisplay) {
     ran = run({"--help"});
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");
-    for (const char* option : {"\n  --make-movie SOURCE ", "\n  -o, --output OUT.mp4 ",
-                               "\n  --fps N ", "\n  --size WxH|source ", "\n  --deflicker[=N] ",
-                               "\n  --force ", "\n  --help ", "\n  --version "})
+    for (const char* option :
+         {"\n  --make-movie SOURCE ", "\n  -o, --output OUT.mp4 ", "\n  --fps N ",
+          "\n  --size WxH|source ", "\n  --fill ", "\n  --deflicker[=N] ", "\n  --force ",
+          "\n  --help ", "\n  --version "})
         EXPECT_NE(ran.out.find(option), std::string::npos) << option << " in\n" << ran.out;
 }
 
@@ -217,6 +221,64 @@ TEST_F(RealProgram, AMistakeBesideAnOwnOptionGivesAShortUsageAndStatus2) {
                             0),
               0u)
         << ran.err;
+}
+
+// Every bad value is a mistake on the command line: status 2, its own line first, no movie.
+TEST_F(RealProgram, EveryBadValueExits2WithItsLine) {
+    const std::string source = pictures(2);
+    const std::string fps = "--fps needs a whole number of frames per second from 1 to 240";
+    const std::string size = "--size needs an even width and height from 16 to 16384, not ";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--fps", "0"}, fps},
+        {{"--fps", "-5"}, fps},
+        {{"--fps=241"}, fps},
+        {{"--size", "0x0"}, size + "0x0"},
+        {{"--size", "14x1080"}, size + "14x1080"},
+        {{"--size=1920x15"}, size + "1920x15"},
+        {{"--size", "321x180"}, size + "321x180"},
+        {{"--size", "16386x16"}, size + "16386x16"},
+        {{"-o", work.file("x.avi")},
+         "-o needs a name ending in .mp4, .mkv or .mov, not '" + work.file("x.avi") + "'"},
+        {{"--output=" + work.file("movie")},
+         "--output needs a name ending in .mp4, .mkv or .mov, not '" + work.file("movie") + "'"},
+        {{"--fill=yes"}, "unknown option '--fill=yes'"},
+        {{"--deflicker=52"}, "--deflicker=N needs a whole number of frames from 0 to 51"},
+    };
+    for (const auto& [bad, line] : cases) {
+        std::vector<std::string> args = {"--make-movie", source};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const Ran ran = run(args);
+        EXPECT_EQ(ran.status, 2) << testing::PrintToString(bad);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err.substr(0, ran.err.find('\n')), "vantlow: " + line);
+    }
+    EXPECT_FALSE(file_exists(work.file("pictures.mp4"))) << "no movie for a bad value";
+    EXPECT_FALSE(file_exists(work.file("x.avi")));
+}
+
+// The name's extension chooses the container, in any case; the movie reads back whole.
+TEST_F(RealProgram, TheNameChoosesTheContainer) {
+    const std::string source = pictures(3);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"m.mp4", "mov,mp4,m4a,3gp,3g2,mj2"},
+        {"m.mkv", "matroska,webm"},
+        {"m.MOV", "mov,mp4,m4a,3gp,3g2,mj2"},
+    };
+    for (const auto& [name, format] : cases) {
+        const std::string movie = work.file(name);
+        const Ran ran =
+            run({"--make-movie", source, "-o", movie, "--fps", "5", "--size", "64x36", "--fill"});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        const MovieOnDisk read = read_movie(movie);
+        EXPECT_EQ(read.format, format) << name;
+        EXPECT_EQ(read.codec, "h264") << name;
+        EXPECT_EQ(read.frames.size(), 3u) << name;
+        EXPECT_EQ(read.width, 64) << name;
+        EXPECT_EQ(read.rateNum * 1.0 / read.rateDen, 5.0) << name;
+    }
+    // MP4 and QuickTime share a reader; the brand tells them apart.
+    EXPECT_EQ(read_file(work.file("m.mp4")).substr(8, 4), "isom");
+    EXPECT_EQ(read_file(work.file("m.MOV")).substr(8, 4), "qt  ");
 }
 
 TEST_F(RealProgram, MakesAMovieWithProgressOnOneLine) {

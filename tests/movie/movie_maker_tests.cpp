@@ -58,6 +58,7 @@ class MovieMaker : public testing::Test {
         request.height = movieHeight;
         request.replace = replace;
         request.deflicker = deflicker;
+        request.fill = fill;
         progress.clear();
         return make_movie(
             request,
@@ -103,6 +104,7 @@ class MovieMaker : public testing::Test {
     TempDir work;
     std::string output = work.file("movie.mp4");
     std::atomic<bool> cancel{false};
+    bool fill = false; // whether make() crops the pictures to fill the frame
     std::mutex progressLock;
     std::vector<MovieProgress> progress;
 };
@@ -173,7 +175,9 @@ TEST_F(MovieMaker, ProgressCountsEveryFrameUpToTheTotal) {
     EXPECT_DOUBLE_EQ(progress.back().secondsLeft, 0.0);
     for (std::size_t i = 1; i < progress.size(); ++i) {
         EXPECT_GE(progress[i].done, progress[i - 1].done);
-        EXPECT_GE(progress[i].secondsLeft, 0.0) << "known once a frame is done";
+        if (progress[i].done >= 2) {
+            EXPECT_GE(progress[i].secondsLeft, 0.0) << "known once frames reach the file";
+        }
     }
 }
 
@@ -283,6 +287,37 @@ TEST_F(MovieMaker, MixedSizesAndShapesAreFittedCentredAndNeverStretched) {
         EXPECT_TRUE(right >= movieWidth - 2 || bottom >= movieHeight - 2) << "picture " << i;
         EXPECT_NEAR(left, movieWidth - 1 - right, 2) << "picture " << i << " is centred";
         EXPECT_NEAR(top, movieHeight - 1 - bottom, 2) << "picture " << i << " is centred";
+    }
+}
+
+// Whether a whole outer column or row of the frame is bar black.
+bool has_bar(const RgbImage& frame) {
+    bool columns[2] = {true, true}, rows[2] = {true, true};
+    for (int y = 0; y < frame.height; ++y)
+        for (int side = 0; side < 2; ++side)
+            columns[side] = columns[side] && black(frame, side ? frame.width - 1 : 0, y);
+    for (int x = 0; x < frame.width; ++x)
+        for (int side = 0; side < 2; ++side)
+            rows[side] = rows[side] && black(frame, x, side ? frame.height - 1 : 0);
+    return columns[0] || columns[1] || rows[0] || rows[1];
+}
+
+// Filling, every picture covers the frame: no bars, whatever its shape; fitting, the same
+// pictures leave bars.
+TEST_F(MovieMaker, FillingCropsThePicturesWhereFittingLeavesBars) {
+    const int shapes[][2] = {{240, 160}, {90, 160}, {420, 180}, {181, 121}};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = picture("s" + std::to_string(i) + ".jpg");
+        write_camera_picture(name, i + 1, shapes[i][0], shapes[i][1]);
+        set_file_time(name, 1700000000 + i);
+    }
+    for (const bool filled : {false, true}) {
+        fill = filled;
+        ASSERT_EQ(make(pictures(), true).outcome, MovieOutcome::Made);
+        const MovieOnDisk movie = read_movie(output);
+        ASSERT_EQ(movie.frames.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(has_bar(movie.frames[std::size_t(i)]), !filled) << "picture " << i;
     }
 }
 
@@ -719,17 +754,17 @@ TEST_F(MovieMaker, CancellingStopsSoonAndRemovesThePartialMovie) {
     MovieRequest request;
     request.source = pictures();
     request.output = output;
-    int reports = 0;
+    int reportsAfterCancel = 0;
     MovieResult result = make_movie(
         request,
         [&](const MovieProgress& p) {
-            ++reports;
-            if (p.done == 3)
+            reportsAfterCancel += cancel;
+            if (p.done >= 3)
                 cancel = true;
         },
         cancel);
     EXPECT_EQ(result.outcome, MovieOutcome::Cancelled);
-    EXPECT_LT(reports, 10) << "no frame is encoded once the run is cancelled";
+    EXPECT_EQ(reportsAfterCancel, 0) << "no frame is encoded once the run is cancelled";
     EXPECT_FALSE(file_exists(output));
     EXPECT_EQ(folder_contents(work.path()).size(), 1u) << "no partial movie is left behind";
 }

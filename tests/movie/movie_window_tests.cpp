@@ -6,9 +6,11 @@
 #include "series/series_window.h"
 
 #include "app/ids.h"
+#include "app/movie_dialog.h"
 #include "app/series_page.h"
 #include "capture/run_state.h"
 #include "record/series_record.h"
+#include "support/time_zone.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -150,10 +152,36 @@ TEST_F(MovieWindow, TheDialogOffersTheNewestRecordAndAMovieNameThatIsFree) {
                             dir + "/vantlow-series-20240501-100000.csv");
     const std::string newest = shoot(dir, 2, 1714561200);
     write_file(dir + "/vantlow-series-20240501-110000.mp4", "an earlier movie");
+    // As a spreadsheet saves it: a byte order mark in front.
+    const std::string saved = window.pictures.file("saved.csv");
+    write_file(saved, "\xEF\xBB\xBF" + read_file(newest));
+    TimeZone utc("UTC0");
 
     make_movie_dialog([&](wxDialog* dialog) {
         EXPECT_TRUE(control<wxRadioButton>(dialog, "MovieUseRecord")->GetValue());
-        EXPECT_EQ(control<wxFilePickerCtrl>(dialog, "MovieRecord")->GetPath(), newest);
+        auto* record = control<wxFilePickerCtrl>(dialog, "MovieRecord");
+        EXPECT_EQ(record->GetPath(), newest);
+        auto* summary = control<wxStaticText>(dialog, "MovieSummary");
+        const wxString held = "2 frames from 1 May 2024, 11:00; the exposure did not follow the "
+                              "light.";
+        EXPECT_EQ(summary->GetLabel(), held);
+        person_picks(record, saved);
+        EXPECT_EQ(summary->GetLabel(), held) << "read like any other";
+        person_picks(record, dir + "/old/nothing.csv");
+        EXPECT_EQ(summary->GetLabel(),
+                  "Cannot read " + dir + "/old/nothing.csv: No such file or directory.");
+        person_picks(record, newest);
+        // The whole path in view, and in the tooltip.
+        for (wxPickerBase* picker : std::initializer_list<wxPickerBase*>{
+                 record, control<wxDirPickerCtrl>(dialog, "MovieFolder"),
+                 control<wxFilePickerCtrl>(dialog, "MovieOutput")}) {
+            wxTextCtrl* text = picker->GetTextCtrl();
+            EXPECT_EQ(text->GetToolTipText(), text->GetValue());
+            EXPECT_GE(text->GetSize().x, text->GetTextExtent(text->GetValue()).x)
+                << text->GetValue();
+        }
+        EXPECT_EQ(control<wxChoice>(dialog, "MovieFit")->GetStringSelection(),
+                  "Fit whole, with black bars");
         EXPECT_EQ(control<wxDirPickerCtrl>(dialog, "MovieFolder")->GetPath(), dir);
         EXPECT_EQ(control<wxSpinCtrl>(dialog, "MovieFps")->GetValue(), 25);
         wxChoice* size = control<wxChoice>(dialog, "MovieSize");
@@ -198,12 +226,20 @@ TEST_F(MovieWindow, AMovieIsMadeWhileASeriesRunsAndTheWindowStaysUsable) {
     click(control<wxButton>(progress, "MovieButton"));
     ASSERT_TRUE(pump_until([] { return title_of("MovieProgress") == "No Movie Made"; }, 20000));
     EXPECT_EQ(text_of(status), "Cancelled; the partial movie was removed.");
+    EXPECT_FALSE(control<wxButton>(progress, "MovieOpen")->IsShown()) << "no movie to open";
+    EXPECT_FALSE(control<wxButton>(progress, "MovieShowFolder")->IsShown());
     EXPECT_FALSE(file_exists(shots + "/big.mp4"));
     EXPECT_TRUE(partial_files(shots).empty());
     click(control<wxButton>(progress, "MovieButton"));
     EXPECT_TRUE(pump_until([] { return top_window("MovieProgress") == nullptr; }, 5000));
 
-    // A short one, to its end.
+    // A short one, to its end; opening it and its folder is left to a stand-in.
+    std::vector<wxString> opened;
+    const DesktopOpener desktop = desktop_opener();
+    desktop_opener() = [&opened](const wxString& path) {
+        opened.push_back(path);
+        return true;
+    };
     const std::string small = shoot(window.pictures.file("few"), 4, 1714561200);
     make_movie_dialog([&](wxDialog* dialog) {
         choose_record(dialog, small);
@@ -220,6 +256,13 @@ TEST_F(MovieWindow, AMovieIsMadeWhileASeriesRunsAndTheWindowStaysUsable) {
     EXPECT_EQ(movie.frames.size(), 4u);
     EXPECT_EQ(movie.width, 160);
     EXPECT_EQ(movie.rateNum, 12);
+    wxDialog* done = top_window("MovieProgress");
+    for (const char* button : {"MovieOpen", "MovieShowFolder"}) {
+        EXPECT_TRUE(control<wxButton>(done, button)->IsShown()) << button;
+        click(control<wxButton>(done, button));
+    }
+    EXPECT_EQ(opened, (std::vector<wxString>{shots + "/few.mp4", shots}));
+    desktop_opener() = desktop;
     click(control<wxButton>(top_window("MovieProgress"), "MovieButton"));
     EXPECT_TRUE(pump_until([] { return top_window("MovieProgress") == nullptr; }, 5000));
 }

@@ -260,6 +260,8 @@ TEST_F(SeriesRecordFile, AnExposureSettingInARowShowsTheExposureFollowedTheLight
         {"an aperture among columns laid out otherwise",
          "brightness_ev,aperture,later," + usual + "\r\n,5.6,x," + row1 + "\r\n", true},
         {"an ISO without the other columns", usual + ",iso\r\n" + row1 + ",400\r\n", true},
+        {"saved by a spreadsheet: a UTF-8 byte order mark in front",
+         "\xEF\xBB\xBF" + usual + ",iso\r\n" + row1 + ",400\r\n" + row2 + ",800\r\n", true},
     };
     const std::string path = work.file("vantlow-series-20240501-100000.csv");
     for (const Case& c : cases) {

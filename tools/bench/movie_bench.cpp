@@ -251,7 +251,7 @@ Run encode_frames(const std::vector<AVFrame*>& frames, const std::string& output
     {
         MovieEncoder encoder;
         run.ok = frames.size() == pictureCount &&
-                 encoder.open(output, movieWidth, movieHeight, movieFps) == 0;
+                 encoder.open(output, "mp4", movieWidth, movieHeight, movieFps) == 0;
         for (AVFrame* frame : frames)
             run.ok = run.ok && encoder.add(frame) == 0;
         run.ok = run.ok && encoder.finish() == 0;
