@@ -458,8 +458,8 @@ std::string make_dng(int frame, const PictureKind& kind, std::optional<double> s
         exposure.to_linear(kind.width, row.data(), rgb);
     };
     // A body's preview is smaller than its picture, but big enough for a screen.
-    picture.preview_width = std::max(1, kind.width / 2);
-    picture.preview_height = std::max(1, kind.height / 2);
+    picture.preview_width = std::max(1, kind.width * 5 / 8);
+    picture.preview_height = std::max(1, kind.height * 5 / 8);
     picture.preview_jpeg =
         exposed_jpeg(frame, kind, picture.preview_width, picture.preview_height, stops);
     picture.orientation = kind.orientation;

@@ -25,7 +25,7 @@ std::string make_picture(int frame, const PictureKind& kind,
 
 // Picture number `frame` as a raw file: a DNG whose filter mosaic holds the light of the same
 // picture's JPEG, linear and with two stops above the JPEG's white before it clips, and a JPEG
-// preview of half its size. Empty when it could not be made.
+// preview of five eighths its size. Empty when it could not be made.
 std::string make_dng(int frame, const PictureKind& kind,
                      std::optional<double> stops = std::nullopt);
 
