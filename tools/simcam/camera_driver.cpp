@@ -20,12 +20,21 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <thread>
 
 namespace simcam {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A file the camera made beside a capture's own, and how many more waits pass before it says so.
+struct AddedFile {
+    std::string folder;
+    std::string name;
+    int waits_left = 0;
+};
 
 struct Memory {
     ScenarioSource source;
@@ -40,6 +49,8 @@ struct Memory {
     int deletes = 0;
     int previews = 0;
     Flicker flicker;
+    // The second files of pairs, not yet reported to the host.
+    std::deque<AddedFile> added;
 
     const Scenario& scenario() const { return source.scenario(); }
 
@@ -52,6 +63,7 @@ struct Memory {
         next_frame = scenario().capture_counter;
         captures = downloads = deletes = previews = 0;
         flicker.restart();
+        added.clear();
     }
 };
 
@@ -221,6 +233,56 @@ LightReading read_light(int capture) {
     return reading;
 }
 
+std::string with_extension(const std::string& name, const char* extension) {
+    return name.substr(0, name.rfind('.')) + extension;
+}
+
+// Puts the capture's files on the card and returns the name of its own; the second file of a
+// pair waits to be reported.
+std::string store_capture_files(const std::string& folder, const std::string& name, Shot shot) {
+    const Scenario& scenario = memory.scenario();
+    if (scenario.files == CaptureFiles::Jpeg) {
+        memory.pictures.put(folder, name, shot);
+        return name;
+    }
+    const bool raw_first = scenario.files != CaptureFiles::JpegRaw;
+    const std::string raw = with_extension(name, ".DNG");
+    const std::string jpeg = with_extension(name, ".JPG");
+    shot.dng = true;
+    memory.pictures.put(folder, raw, shot);
+    if (scenario.files == CaptureFiles::Raw)
+        return raw;
+    shot.dng = false;
+    memory.pictures.put(folder, jpeg, shot);
+    memory.added.push_back({folder, raw_first ? jpeg : raw, scenario.added_file_late});
+    return raw_first ? raw : jpeg;
+}
+
+// Answers at once: the next added file when its time has come, else a timeout.
+int wait_for_event(Camera* camera, int, CameraEventType* type, void** data, GPContext* context) {
+    if (const int error = request(camera))
+        return logged(error, "wait_for_event");
+    *type = GP_EVENT_TIMEOUT;
+    *data = nullptr;
+    if (memory.added.empty())
+        return GP_OK;
+    AddedFile& file = memory.added.front();
+    if (file.waits_left-- > 0)
+        return GP_OK;
+    const int appended =
+        gp_filesystem_append(camera->fs, file.folder.c_str(), file.name.c_str(), context);
+    if (appended < GP_OK && appended != GP_ERROR_FILE_EXISTS)
+        return logged(appended, "wait_for_event");
+    auto* path = static_cast<CameraFilePath*>(std::calloc(1, sizeof(CameraFilePath)));
+    std::snprintf(path->folder, sizeof path->folder, "%s", file.folder.c_str());
+    std::snprintf(path->name, sizeof path->name, "%s", file.name.c_str());
+    *type = GP_EVENT_FILE_ADDED;
+    *data = path;
+    const std::string subject = join_path(file.folder, file.name);
+    memory.added.pop_front();
+    return logged(GP_OK, "wait_for_event file_added", subject);
+}
+
 int capture(Camera* camera, CameraCaptureType type, CameraFilePath* path, GPContext* context) {
     if (type != GP_CAPTURE_IMAGE)
         return GP_ERROR_NOT_SUPPORTED;
@@ -237,15 +299,16 @@ int capture(Camera* camera, CameraCaptureType type, CameraFilePath* path, GPCont
 
     const int frame = memory.next_frame++;
     const std::string& folder = scenario.capture_folder;
-    const std::string name = scenario.capture_fixed.empty() ? scenario.capture_name.format(frame)
-                                                            : scenario.capture_fixed;
+    const std::string given_name = scenario.capture_fixed.empty()
+                                       ? scenario.capture_name.format(frame)
+                                       : scenario.capture_fixed;
     Shot shot{frame, std::nullopt};
     std::optional<LightReading> light;
     if (scenario.light.on()) {
         light = read_light(call);
         shot.stops = light->stops();
     }
-    memory.pictures.put(folder, name, shot);
+    const std::string name = store_capture_files(folder, given_name, shot);
     // The picture is on the card, but the camera is gone before it can say so.
     if (const int ms = absence_for(scenario.capture_vanishes, call))
         return logged(drop_off(camera, ms), "capture", join_path(folder, name));
@@ -334,14 +397,18 @@ int get_file(CameraFilesystem*, const char* given_folder, const char* name, Came
     if (error != GP_OK)
         return logged(error, "file_get", path);
 
-    const std::string bytes = make_picture(shot->frame, scenario.picture, shot->stops);
-    if (!scenario.picture.raw && bytes.empty())
+    const std::string bytes = shot->dng ? make_dng(shot->frame, scenario.picture, shot->stops)
+                                        : make_picture(shot->frame, scenario.picture, shot->stops);
+    const bool opaque = scenario.picture.raw && !shot->dng;
+    if (!opaque && bytes.empty())
         return logged(GP_ERROR_NO_MEMORY, "file_get", path);
     // The transfer time counts from the request, making the picture included.
     if (const int64_t rate = scenario.download_bytes_per_second; rate > 0)
         std::this_thread::sleep_until(
             start + std::chrono::microseconds(static_cast<int64_t>(bytes.size()) * 1000000 / rate));
-    gp_file_set_mime_type(file, scenario.picture.raw ? GP_MIME_RAW : GP_MIME_JPEG);
+    gp_file_set_mime_type(file, shot->dng ? "image/x-adobe-dng"
+                                : opaque  ? GP_MIME_RAW
+                                          : GP_MIME_JPEG);
     gp_file_append(file, bytes.data(), bytes.size());
     return logged(GP_OK, "file_get", path);
 }
@@ -404,6 +471,8 @@ SIMCAM_EXPORT int camera_init(Camera* camera, GPContext*) {
     camera->functions->set_config = set_config;
     camera->functions->capture = capture;
     camera->functions->capture_preview = capture_preview;
+    if (memory.scenario().files != CaptureFiles::Jpeg)
+        camera->functions->wait_for_event = wait_for_event;
     if (memory.scenario().single_config) {
         camera->functions->get_single_config = get_single_config;
         camera->functions->set_single_config = set_single_config;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture.h"
 
+#include "dng.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -355,28 +358,18 @@ double encoded(double linear) {
 }
 
 // A picture's exposure: its light scaled so that the mean luminance lands `stops` from
-// mid-grey, each channel clipped at full scale. The mean comes from every eighth row, which is
-// near enough and spares painting the picture twice.
+// mid-grey (or as painted, without), each channel of the JPEG clipped at full scale. The mean
+// comes from every eighth row, which is near enough and spares painting the picture twice.
 class Exposure {
   public:
-    Exposure(double stops, int width, int height, const RowPainter& paint_row) {
-        double linear_of[256];
+    Exposure(std::optional<double> stops, int width, int height, const RowPainter& paint_row) {
         for (int value = 0; value < 256; ++value)
-            linear_of[value] = linear(value / 255.0);
-        std::vector<JSAMPLE> row(3 * static_cast<size_t>(width));
-        double sum = 0;
-        long pixels = 0;
-        for (int y = 0; y < height; y += 8) {
-            paint_row(y, row.data());
-            for (int x = 0; x < width; ++x, ++pixels)
-                sum += 0.2126 * linear_of[row[3 * x]] + 0.7152 * linear_of[row[3 * x + 1]] +
-                       0.0722 * linear_of[row[3 * x + 2]];
-        }
-        const double mean = sum / std::max(1L, pixels);
-        const double gain = (mean > 0 ? kMidGrey / mean : 1) * std::exp2(stops);
+            linear_of_[value] = linear(value / 255.0);
+        if (stops)
+            gain_ = gain_for(*stops, width, height, paint_row);
         for (int value = 0; value < 256; ++value)
             table_[value] = static_cast<JSAMPLE>(
-                std::lround(255 * encoded(std::min(1.0, linear_of[value] * gain))));
+                std::lround(255 * encoded(std::min(1.0, linear_of_[value] * gain_))));
     }
 
     void apply(int width, JSAMPLE* row) const {
@@ -384,8 +377,30 @@ class Exposure {
             row[i] = table_[row[i]];
     }
 
+    // The light a sensor sees, which goes on above the JPEG's full scale of 1.
+    void to_linear(int width, const JSAMPLE* row, float* out) const {
+        for (int i = 0; i < 3 * width; ++i)
+            out[i] = static_cast<float>(linear_of_[row[i]] * gain_);
+    }
+
   private:
+    double gain_for(double stops, int width, int height, const RowPainter& paint_row) const {
+        std::vector<JSAMPLE> row(3 * static_cast<size_t>(width));
+        double sum = 0;
+        long pixels = 0;
+        for (int y = 0; y < height; y += 8) {
+            paint_row(y, row.data());
+            for (int x = 0; x < width; ++x, ++pixels)
+                sum += 0.2126 * linear_of_[row[3 * x]] + 0.7152 * linear_of_[row[3 * x + 1]] +
+                       0.0722 * linear_of_[row[3 * x + 2]];
+        }
+        const double mean = sum / std::max(1L, pixels);
+        return (mean > 0 ? kMidGrey / mean : 1) * std::exp2(stops);
+    }
+
     static constexpr double kMidGrey = 0.18;
+    double linear_of_[256];
+    double gain_ = 1;
     JSAMPLE table_[256];
 };
 
@@ -400,27 +415,55 @@ std::string make_raw(int frame, int size) {
     return bytes;
 }
 
+// The painter of the picture's scene at a size, as the kind's style draws it.
+RowPainter painter_of(int frame, const PictureKind& kind, int width, int height) {
+    if (kind.style == PictureStyle::Scene) {
+        auto scene = std::make_shared<Scene>(frame, kind.day_frames, width, height);
+        return [scene](int y, JSAMPLE* row) { scene->fill_row(y, row); };
+    }
+    auto digits = std::make_shared<Digits>(frame, width, height);
+    return [digits](int y, JSAMPLE* row) { digits->fill_row(y, row); };
+}
+
+std::string exposed_jpeg(int frame, const PictureKind& kind, int width, int height,
+                         std::optional<double> stops) {
+    const RowPainter paint_row = painter_of(frame, kind, width, height);
+    const Grain grain(kind.grain, frame);
+    if (!stops)
+        return encode_jpeg(width, height, grain, paint_row);
+    const Exposure exposure(stops, width, height, paint_row);
+    return encode_jpeg(width, height, grain, [&](int y, JSAMPLE* row) {
+        paint_row(y, row);
+        exposure.apply(width, row);
+    });
+}
+
 } // namespace
 
 std::string make_picture(int frame, const PictureKind& kind, std::optional<double> stops) {
     if (kind.raw)
         return make_raw(frame, kind.raw_size);
-    const Grain grain(kind.grain, frame);
-    auto encode = [&](const RowPainter& paint_row) {
-        if (!stops)
-            return encode_jpeg(kind.width, kind.height, grain, paint_row);
-        const Exposure exposure(*stops, kind.width, kind.height, paint_row);
-        return encode_jpeg(kind.width, kind.height, grain, [&](int y, JSAMPLE* row) {
-            paint_row(y, row);
-            exposure.apply(kind.width, row);
-        });
+    return exposed_jpeg(frame, kind, kind.width, kind.height, stops);
+}
+
+std::string make_dng(int frame, const PictureKind& kind, std::optional<double> stops) {
+    const RowPainter paint_row = painter_of(frame, kind, kind.width, kind.height);
+    const Exposure exposure(stops, kind.width, kind.height, paint_row);
+    std::vector<JSAMPLE> row(3 * static_cast<size_t>(kind.width));
+    DngPicture picture;
+    picture.width = kind.width;
+    picture.height = kind.height;
+    picture.linear_row = [&](int y, float* rgb) {
+        paint_row(y, row.data());
+        exposure.to_linear(kind.width, row.data(), rgb);
     };
-    if (kind.style == PictureStyle::Scene) {
-        const Scene scene(frame, kind.day_frames, kind.width, kind.height);
-        return encode([&scene](int y, JSAMPLE* row) { scene.fill_row(y, row); });
-    }
-    const Digits digits(frame, kind.width, kind.height);
-    return encode([&digits](int y, JSAMPLE* row) { digits.fill_row(y, row); });
+    // A body's preview is smaller than its picture, but big enough for a screen.
+    picture.preview_width = std::max(1, kind.width * 5 / 8);
+    picture.preview_height = std::max(1, kind.height * 5 / 8);
+    picture.preview_jpeg =
+        exposed_jpeg(frame, kind, picture.preview_width, picture.preview_height, stops);
+    picture.orientation = kind.orientation;
+    return picture.preview_jpeg.empty() ? std::string() : write_dng(picture);
 }
 
 std::string make_jpeg(int frame, int width, int height) {

@@ -23,6 +23,12 @@ namespace simcam {
 std::string make_picture(int frame, const PictureKind& kind,
                          std::optional<double> stops = std::nullopt);
 
+// Picture number `frame` as a raw file: a DNG whose filter mosaic holds the light of the same
+// picture's JPEG, linear and with two stops above the JPEG's white before it clips, and a JPEG
+// preview of five eighths its size. Empty when it could not be made.
+std::string make_dng(int frame, const PictureKind& kind,
+                     std::optional<double> stops = std::nullopt);
+
 // The default camera's picture: digits, without grain.
 std::string make_jpeg(int frame, int width, int height);
 

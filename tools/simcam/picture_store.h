@@ -12,6 +12,8 @@ namespace simcam {
 struct Shot {
     int frame = 0;
     std::optional<double> stops;
+    // Whether the file is the picture's DNG rather than what the scenario's picture says.
+    bool dng = false;
 };
 
 // The pictures on the camera's card, by folder (as normal_folder writes it) and name. A picture is

@@ -275,6 +275,24 @@ void Parser::directive(const std::string& word, const std::vector<std::string>& 
             scenario_.picture.day_frames = number;
             usable = true;
         }
+    } else if (word == "files") {
+        static const std::map<std::string, CaptureFiles> kinds = {
+            {"jpeg", CaptureFiles::Jpeg},
+            {"raw", CaptureFiles::Raw},
+            {"raw+jpeg", CaptureFiles::RawJpeg},
+            {"jpeg+raw", CaptureFiles::JpegRaw}};
+        const auto found = args.size() == 1 ? kinds.find(args[0]) : kinds.end();
+        usable = found != kinds.end();
+        if (usable)
+            scenario_.files = found->second;
+    } else if (word == "added-file-late") {
+        usable = args.size() == 1 && to_int(args[0], number) && number >= 0;
+        if (usable)
+            scenario_.added_file_late = number;
+    } else if (word == "picture-orientation") {
+        usable = args.size() == 1 && to_int(args[0], number) && number >= 1 && number <= 8;
+        if (usable)
+            scenario_.picture.orientation = number;
     } else if (word == "picture-grain") {
         usable = args.size() == 1 && to_int(args[0], number) && number >= 0 && number <= 255;
         if (usable)

@@ -81,10 +81,16 @@ struct PictureKind {
     int raw_size = 0;
     PictureStyle style = PictureStyle::Digits;
     int day_frames = 0;
+    // As EXIF counts it; raw files carry it, as a body turned on its side writes it.
+    int orientation = 1;
     // Amplitude of the sensor noise laid over a JPEG: with some, a JPEG is as large as a real
     // body's, which sets how long its download takes.
     int grain = 0;
 };
+
+// The files one capture leaves on the card: a JPEG, a DNG, or both, the first named being the
+// capture's own and the second one the camera reports as added after it.
+enum class CaptureFiles { Jpeg, Raw, RawJpeg, JpegRaw };
 
 // What a scenario file says; each member is set by the word of a like name (README.md lists the
 // words). Delays are in milliseconds; 0 makes the operation instant.
@@ -99,6 +105,10 @@ struct Scenario {
     int capture_counter = 1;
     std::string capture_fixed;
     PictureKind picture;
+    CaptureFiles files = CaptureFiles::Jpeg;
+    // How many waits for an event answer "timeout" before the second file is reported: with 0
+    // it comes at the first wait after its capture.
+    int added_file_late = 0;
     int init_delay_ms = 0;
     int get_config_delay_ms = 0;
     int set_config_delay_ms = 0;
