@@ -62,8 +62,7 @@ void SeriesWatch::series_started() {
 }
 
 // The owner says when the series runs and when it has ended.
-void SeriesWatch::follow_series() {
-    const SeriesState series = series_state();
+void SeriesWatch::follow_series(const SeriesState& series) {
     if (!series.under_way()) {
         series_ended();
         return;
@@ -90,9 +89,10 @@ void SeriesWatch::idle(wxIdleEvent& event) {
 void SeriesWatch::observe() {
     if (!watching_)
         return;
-    follow_series();
-    // The line never lags the file the pass has just written.
-    if (running_ && frameCount != shownFrames_)
+    const SeriesState series = series_state();
+    follow_series(series);
+    // The line never lags the file the pass has just written, nor the pause that follows.
+    if (running_ && (frameCount != shownFrames_ || series.nextPassWall != shownNextPass_))
         show();
     if (!running_)
         return;
@@ -146,6 +146,7 @@ void SeriesWatch::show() {
     const SeriesProgress progress = series_progress();
     figures.armedUntil = progress.armedUntil;
     figures.nextPass = progress.nextPassWall;
+    shownNextPass_ = progress.nextPassWall;
     figures.passSince = inPass_ ? passSince_ : figures.now;
     if (passes_ > 0)
         figures.passLength = passTime_ / passes_;

@@ -3,6 +3,7 @@
 
 #include "app/series_forecast.h"
 #include "capture/picture_file.h"
+#include "capture/series_owner.h"
 #include "platform/sleep_inhibitor.h"
 
 #include <chrono>
@@ -27,7 +28,7 @@ class SeriesWatch {
     void series_started();
 
   private:
-    void follow_series();
+    void follow_series(const SeriesState& series);
     void series_ended();
     using Clock = std::chrono::system_clock;
 
@@ -51,7 +52,9 @@ class SeriesWatch {
     // Passes as seen from here: one under way since passSince_, or the last ended at passEnd_.
     bool inPass_ = false;
     int passes_ = 0;
+    // What the line shows, so that it is shown again the moment either changes.
     int shownFrames_ = -1;
+    std::optional<Clock::time_point> shownNextPass_;
     Clock::time_point passSince_;
     Clock::time_point passEnd_;
     Clock::duration passTime_{};

@@ -200,7 +200,9 @@ std::map<std::string, int> threads_nice() {
 }
 
 TEST_F(MovieMaker, DecodersAndEncoderRunAtLowPriorityUnderTheirNames) {
-    for (int frame = 1; frame <= 6; ++frame)
+    // More pictures than the encoder looks ahead, so that decoders are still at work when the
+    // first frames reach the file.
+    for (int frame = 1; frame <= 30; ++frame)
         write_camera_picture(picture("p" + std::to_string(frame) + ".jpg"), frame, 160, 120);
     // This thread, and any a sanitizer runs, were there before; the suite may run under nice.
     const std::map<std::string, int> before = threads_nice();

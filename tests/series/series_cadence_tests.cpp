@@ -223,6 +223,7 @@ TEST_P(SeriesArmedTest, CountsDownStartsAtTheSetTimeAndEnds) {
     SeriesOptions chosen = with_cadence(Cadence::Steady);
     chosen.startAt = SeriesTime::clock(10, 30);
     chosen.endAt = c.endAt;
+    chosen.progressLine = true;
     OptionsInUse options(chosen);
     w.settings("20", c.runtime, "0");
     click(startButton);

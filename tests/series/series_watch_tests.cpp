@@ -86,6 +86,7 @@ TEST(SeriesAwake, LockIsHeldFromStartToEveryEnd) {
 
     w.settings("0", "0", "2");
     click(startButton);
+    EXPECT_EQ(status_bar(w)->GetFieldsCount(), 1) << "no progress line unless asked for";
     ASSERT_TRUE(logind_has(logind, 1));
     expect_inhibit_call(logind.lines()[0], 1);
     ASSERT_TRUE(series_ended(20000));
@@ -124,6 +125,8 @@ TEST(SeriesAwake, LockIsHeldFromStartToEveryEnd) {
 TEST(SeriesAwake, WithoutLogindTheStatusBarSaysSoOnce) {
     PrivateSystemBus bus;
     ConfigHome config;
+    std::filesystem::create_directories(config.dir.file("vantlow"));
+    write_file(config.dir.file("vantlow/vantlow.conf"), "[Series]\nProgressLine=true\n");
     SeriesWindow w;
     w.settings("1", "0", "2");
     click(startButton);
@@ -185,7 +188,8 @@ TEST(SeriesProgress, FiguresAfterThreePassesAndTheDiskThatWillNotLast) {
     ConfigHome config;
     // Without the sleep lock's notice, whatever bus the machine has.
     std::filesystem::create_directories(config.dir.file("vantlow"));
-    write_file(config.dir.file("vantlow/vantlow.conf"), "[Series]\nKeepAwake=false\n");
+    write_file(config.dir.file("vantlow/vantlow.conf"),
+               "[Series]\nKeepAwake=false\nProgressLine=true\n");
     FreeSpace disk;
     disk.bytes = 1000000000;
     SeriesWindow w(batteryCamera);
