@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/series_options_page.h"
+#include "capture/series_options_file.h"
 
 #include "app/series_options_store.h"
 #include "capture/series_option_keys.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/series_watch.h"
 
-#include "camera/battery_level.h"
 #include "app/command_turns.h"
 #include "app/series_page.h"
+#include "camera/battery_level.h"
 #include "camera/detection.h"
 #include "capture/run_state.h"
 #include "capture/series_clock.h"

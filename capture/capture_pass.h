@@ -2,8 +2,8 @@
 #pragma once
 
 #include "camera/parameter_writer.h"
-#include "capture/follow_light.h"
 #include "capture/camera_loss.h"
+#include "capture/follow_light.h"
 #include "display/display.h"
 
 #include <cstdint>

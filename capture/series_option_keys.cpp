@@ -205,3 +205,11 @@ const OptionKey* series_option_key(const std::string& name) {
     }
     return nullptr;
 }
+
+bool SeriesOptions::operator==(const SeriesOptions& other) const {
+    for (const OptionKey& key : series_option_keys()) {
+        if (key.write(*this) != key.write(other))
+            return false;
+    }
+    return true;
+}

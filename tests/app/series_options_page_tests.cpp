@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Series Options page and the options file behind it, as the photographer meets them.
+#include "capture/series_options_file.h"
 #include "series/series_window.h"
 
 #include "app/series_options_store.h"

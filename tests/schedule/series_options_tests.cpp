@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The series options file as the photographer edits it and as the options page saves it.
 #include "capture/series_option_keys.h"
+#include "capture/series_options_file.h"
 #include "support/environment_variable.h"
 #include "support/temp_dir.h"
 
