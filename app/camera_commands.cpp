@@ -11,6 +11,7 @@
 #include "capture/reconnect.h"
 #include "capture/run_state.h"
 #include "capture/series.h"
+#include "capture/series_clock.h"
 
 #include <memory>
 
@@ -76,8 +77,14 @@ void MyFrame::CaptureImage() {
 void MyFrame::CaptureImage(const CaptureResult& result) {
     frameCount += result.framesTaken;
     note_camera_loss(result.lost);
-    if (result.lost)
+    if (result.lost) {
         set_camera_open(false);
+        add_series_notice(NoticeKind::CameraLost,
+                          camera_lost_text(result.lost->code, result.lost->reconnectMinutes));
+    }
+    if (result.failedCaptures > 0 && captureRunning)
+        add_series_notice(NoticeKind::SeriesEnded,
+                          "Could not capture an image: the series has ended.");
     for (int i = 0; i < result.failedCaptures; ++i)
         wxLogError("Could not capture an image. Please check the camera and re-initialise.");
     if (result.failedCaptures > 0) {
@@ -101,8 +108,10 @@ void MyFrame::ReconnectCamera(const CameraLoss& loss, std::function<void()> back
         auto fetched = std::make_shared<CaptureResult>();
         if (!take_camera_back(request, loss, fetched.get()))
             return std::function<void()>([] {});
-        return std::function<void()>([this, fetched, back] {
+        return std::function<void()>([this, fetched, back, since = loss.since] {
             set_camera_open(true);
+            add_series_notice(NoticeKind::CameraBack,
+                              camera_back_text(series_clock().now() - since));
             // As after a box change: the body may have forgotten its settings.
             settingsChanged = true;
             CaptureImage(*fetched);

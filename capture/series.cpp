@@ -167,28 +167,28 @@ void SeriesRun::begin_pass(SeriesState& series) {
                                {record_column::latenessMs, std::to_string(late.count())}});
 }
 
+void end_by_limit(const std::string& line) {
+    std::cout << line << std::endl;
+    captureRunning = false;
+    add_series_notice(NoticeKind::SeriesEnded, line);
+}
+
 // After each pause: "done." and the limits, which end the series after the pass that reached
 // them has slept its interval. GUI thread.
 void SeriesRun::test_limits() {
     const SeriesFields& fields = series_.fields;
     if (captureRunning)
         std::cout << "done." << std::endl << std::endl;
-    if (fields.maxFrames != 0 && static_cast<long>(frameCount) >= fields.maxFrames) {
-        std::cout << fields.maxFrames << " frames captured - stopping capture." << std::endl;
-        captureRunning = false;
-    }
+    if (fields.maxFrames != 0 && static_cast<long>(frameCount) >= fields.maxFrames)
+        end_by_limit(std::to_string(fields.maxFrames) + " frames captured - stopping capture.");
     const std::optional<Wall::time_point> began = series_state().began;
     const std::time_t now = Wall::to_time_t(series_clock().wall_now());
     if (fields.runtime != 0 && began &&
-        static_cast<int>((now - Wall::to_time_t(*began)) / 60) >= fields.runtime) {
-        std::cout << fields.runtime << " minutes have elapsed - stopping capture." << std::endl;
-        captureRunning = false;
-    }
-    if (series_.endAt && series_clock().wall_now() >= *series_.endAt) {
-        std::cout << "End time " << series_time_text(series_.options.endAt)
-                  << " reached - stopping capture." << std::endl;
-        captureRunning = false;
-    }
+        static_cast<int>((now - Wall::to_time_t(*began)) / 60) >= fields.runtime)
+        end_by_limit(std::to_string(fields.runtime) + " minutes have elapsed - stopping capture.");
+    if (series_.endAt && series_clock().wall_now() >= *series_.endAt)
+        end_by_limit("End time " + series_time_text(series_.options.endAt) +
+                     " reached - stopping capture.");
 }
 
 // Whether the series still runs is decided where Stop is pressed, on the GUI thread, when the

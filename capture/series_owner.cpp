@@ -101,6 +101,16 @@ bool series_under_way() {
     return owner().state.under_way();
 }
 
+void add_series_notice(NoticeKind kind, const std::string& text) {
+    constexpr std::size_t kept = 50;
+    SeriesNotice notice{series_clock().wall_now(), kind, text};
+    std::lock_guard<std::mutex> lock(owner().mutex);
+    std::vector<SeriesNotice>& notices = owner().state.notices;
+    notices.push_back(std::move(notice));
+    if (notices.size() > kept)
+        notices.erase(notices.begin());
+}
+
 std::optional<long> series_reconnect_minutes() {
     std::lock_guard<std::mutex> lock(owner().mutex);
     const SeriesOptions& options = owner().state.options;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
 // The one owner of a series: made at Start, it holds everything the window, the worker and the
@@ -30,6 +31,15 @@ enum class SeriesPhase {
     Armed,    // waiting for its start time
     Running,
     Ended,
+};
+
+// What the photographer should hear of a series beyond the console: its end and why, the camera
+// lost and back, and what else the series says along the way.
+enum class NoticeKind { Info, SeriesEnded, CameraLost, CameraBack };
+struct SeriesNotice {
+    std::chrono::system_clock::time_point when; // on the series clock
+    NoticeKind kind = NoticeKind::Info;
+    std::string text;
 };
 
 // A series' state, as plain data.
@@ -59,6 +69,8 @@ struct SeriesState {
     std::optional<CameraLoss> pendingLoss;
     // Exposure boxes the photographer chose during a series that follows the light.
     std::set<std::string> chosenByHand;
+    // The newest last; the oldest go beyond a few dozen.
+    std::vector<SeriesNotice> notices;
 
     bool under_way() const {
         return !stopped && phase != SeriesPhase::None && phase != SeriesPhase::Ended;
@@ -80,6 +92,9 @@ bool change_series(unsigned number, const std::function<void(SeriesState&)>& cha
 // The pass under way, or 0 when no series runs. GUI thread.
 int series_pass();
 bool series_under_way();
+
+// Adds a notice to the newest series. Any thread.
+void add_series_notice(NoticeKind kind, const std::string& text);
 
 // Set in a series that waits for a lost camera: the minutes it waits.
 std::optional<long> series_reconnect_minutes();
