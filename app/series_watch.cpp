@@ -8,13 +8,45 @@
 #include "capture/run_state.h"
 #include "capture/series_clock.h"
 #include "capture/series_owner.h"
+#include "platform/desktop_notification.h"
 #include "platform/free_space.h"
 
+#include <algorithm>
 #include <wx/statusbr.h>
 
 namespace {
 
 const auto batteryEvery = std::chrono::minutes(5);
+const auto turnLength = std::chrono::seconds(5);
+// A disk that will not last is said again as long as it holds.
+const auto diskRetold = std::chrono::minutes(1);
+// Notices that come faster than they can be read give way to the newer ones.
+const std::size_t turnsWaiting = 4;
+
+// As the desktop entry is named.
+const std::string desktopEntry = "io.github.vantlow.Vantlow";
+
+bool same_notice(const SeriesNotice& a, const SeriesNotice& b) {
+    return a.when == b.when && a.kind == b.kind && a.text == b.text;
+}
+
+void tell_desktop(SessionBus& bus, const SeriesNotice& notice) {
+    const char* summary = nullptr;
+    switch (notice.kind) {
+    case NoticeKind::SeriesEnded:
+        summary = "Series ended";
+        break;
+    case NoticeKind::CameraLost:
+        summary = "Camera lost";
+        break;
+    case NoticeKind::CameraBack:
+        summary = "Camera back";
+        break;
+    case NoticeKind::Info:
+        return;
+    }
+    send_desktop_notification(bus, "Vantlow", desktopEntry, {summary, notice.text});
+}
 
 std::unique_ptr<SeriesWatch>& held_watch() {
     static std::unique_ptr<SeriesWatch> watch;
@@ -24,8 +56,9 @@ std::unique_ptr<SeriesWatch>& held_watch() {
 } // namespace
 
 SeriesWatch::SeriesWatch(wxFrame* frame)
-    : frame_(frame), inhibitor_([this](const std::string& text) {
-          notice_ = text;
+    : frame_(frame), launcher_(bus_, "application://" + desktopEntry + ".desktop"),
+      inhibitor_([this](const std::string& text) {
+          queue_turn({false, text});
           show();
       }) {
     timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -38,6 +71,7 @@ SeriesWatch::SeriesWatch(wxFrame* frame)
 
 SeriesWatch::~SeriesWatch() {
     frame_->Unbind(wxEVT_IDLE, &SeriesWatch::idle, this);
+    launcher_.show({});
 }
 
 void SeriesWatch::series_started() {
@@ -51,7 +85,13 @@ void SeriesWatch::series_started() {
     passes_ = 0;
     passTime_ = Clock::duration::zero();
     shownFrames_ = -1;
-    notice_.clear();
+    noticesOf_ = series.number;
+    lastNotice_.reset();
+    if (!series.notices.empty())
+        lastNotice_ = series.notices.back();
+    turns_.clear();
+    turnEnds_.reset();
+    diskShort_ = false;
     watching_ = true;
     if (series.options.keepAwake)
         inhibitor_.hold();
@@ -78,6 +118,7 @@ void SeriesWatch::series_ended() {
     running_ = false;
     timer_.Stop();
     inhibitor_.release();
+    launcher_.show({});
     show_fields(1);
 }
 
@@ -90,9 +131,11 @@ void SeriesWatch::observe() {
     if (!watching_)
         return;
     const SeriesState series = series_state();
+    // Before the series is seen to end: its last notice says why.
+    const bool told = take_notices(series);
     follow_series(series);
     // The line never lags the file the pass has just written, nor the pause that follows.
-    if (running_ && (frameCount != shownFrames_ || series.nextPassWall != shownNextPass_))
+    if (told || (running_ && (frameCount != shownFrames_ || series.nextPassWall != shownNextPass_)))
         show();
     if (!running_)
         return;
@@ -158,10 +201,84 @@ void SeriesWatch::show() {
         figures.pictureSize = written.lastSize;
     figures.freeBytes = free_space(directory_);
 
-    const wxString text = progress_text(figures, forecast_series(figures), battery_, notice_);
+    const SeriesForecast forecast = forecast_series(figures);
+    show_launcher(figures, forecast);
+    note_disk(forecast);
+    const wxString text = status_line(figures, forecast);
     wxStatusBar* bar = frame_->GetStatusBar();
     if (bar->GetFieldsCount() == 2 && bar->GetStatusText(1) != text)
         frame_->SetStatusText(text, 1);
+}
+
+// The frames taken, of the frame limit or else of those the time limits leave room for; no bar
+// for a series that only Stop ends.
+void SeriesWatch::show_launcher(const SeriesFigures& figures, const SeriesForecast& forecast) {
+    LauncherFigures shown;
+    shown.count = figures.frames;
+    const long total =
+        figures.plan.maxFrames > 0 ? figures.plan.maxFrames : forecast.framesAtEnd.value_or(0);
+    if (total > 0)
+        shown.progress = std::min(1.0, static_cast<double>(figures.frames) / total);
+    launcher_.show(shown);
+}
+
+// Each notice of the series once: those after the newest one already taken. True when there
+// were any.
+bool SeriesWatch::take_notices(const SeriesState& series) {
+    const std::vector<SeriesNotice>& notices = series.notices;
+    auto first = notices.begin();
+    if (lastNotice_ && series.number == noticesOf_) {
+        const auto taken =
+            std::find_if(notices.rbegin(), notices.rend(), [&](const SeriesNotice& notice) {
+                return same_notice(notice, *lastNotice_);
+            });
+        if (taken != notices.rend())
+            first = taken.base();
+    }
+    for (auto notice = first; notice != notices.end(); ++notice) {
+        tell_desktop(bus_, *notice);
+        queue_turn({false, notice->text});
+    }
+    noticesOf_ = series.number;
+    if (!notices.empty())
+        lastNotice_ = notices.back();
+    return first != notices.end();
+}
+
+void SeriesWatch::queue_turn(Turn turn) {
+    if (turn.disk &&
+        std::any_of(turns_.begin(), turns_.end(), [](const Turn& t) { return t.disk; }))
+        return;
+    turns_.push_back(std::move(turn));
+    // The one on show keeps its time.
+    while (turns_.size() > turnsWaiting + 1)
+        turns_.erase(turns_.begin() + 1);
+}
+
+void SeriesWatch::note_disk(const SeriesForecast& forecast) {
+    const auto now = series_clock().now();
+    const bool due = !diskShort_ || now - diskToldAt_ >= diskRetold;
+    diskShort_ = forecast.diskShort;
+    if (!forecast.diskShort || !due)
+        return;
+    diskToldAt_ = now;
+    queue_turn({true, {}});
+}
+
+// The figures, or the turn under way.
+wxString SeriesWatch::status_line(const SeriesFigures& figures, SeriesForecast forecast) {
+    const auto now = series_clock().now();
+    if (turnEnds_ && now >= *turnEnds_) {
+        turns_.pop_front();
+        turnEnds_.reset();
+    }
+    if (!turns_.empty() && !turnEnds_)
+        turnEnds_ = now + turnLength;
+    if (!turns_.empty() && !turns_.front().disk)
+        return wxString::FromUTF8(turns_.front().text);
+    if (turns_.empty())
+        forecast.diskShort = false;
+    return progress_text(figures, forecast, battery_, "");
 }
 
 // Two fields only while a series is under way, so that the window is as it always was without

@@ -4,9 +4,12 @@
 #include "app/series_forecast.h"
 #include "capture/picture_file.h"
 #include "capture/series_owner.h"
+#include "platform/launcher_entry.h"
+#include "platform/session_bus.h"
 #include "platform/sleep_inhibitor.h"
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +17,11 @@
 #include <wx/timer.h>
 
 // What the window does for a series beyond the series itself, from Start until it ends: keeps
-// the computer awake (KeepAwake) and, with ProgressLine, shows a progress line in a second field
-// of the status bar, once a second. Field 0 keeps the texts of the captures. The console hears
-// nothing of it. GUI thread.
+// the computer awake (KeepAwake), puts the frames taken and the progress on the program's icon,
+// tells the desktop when the series ends and when the camera is lost and back, and, with
+// ProgressLine, shows a progress line in a second field of the status bar, once a second, where
+// each notice takes its turn for a few seconds. Field 0 keeps the texts of the captures. The
+// console hears nothing of it. GUI thread.
 class SeriesWatch {
   public:
     explicit SeriesWatch(wxFrame* frame);
@@ -37,11 +42,32 @@ class SeriesWatch {
     void ask_battery();
     void show();
     void show_fields(int count);
+    void show_launcher(const SeriesFigures& figures, const SeriesForecast& forecast);
+
+    // What stands in the progress line's place for a few seconds: a notice, or the warning
+    // that the disk will not last, which is led by the figures as they stand.
+    struct Turn {
+        bool disk = false;
+        std::string text;
+    };
+    bool take_notices(const SeriesState& series);
+    void queue_turn(Turn turn);
+    void note_disk(const SeriesForecast& forecast);
+    wxString status_line(const SeriesFigures& figures, SeriesForecast forecast);
 
     wxFrame* frame_;
+    SessionBus bus_;
+    LauncherEntry launcher_;
     SleepInhibitor inhibitor_;
     wxTimer timer_;
-    std::string notice_; // why sleep is not held off, for the series in which it was learned
+
+    // The newest notice already taken, of the series numbered so.
+    unsigned noticesOf_ = 0;
+    std::optional<SeriesNotice> lastNotice_;
+    std::deque<Turn> turns_;
+    std::optional<std::chrono::steady_clock::time_point> turnEnds_; // the front one's
+    bool diskShort_ = false;
+    std::chrono::steady_clock::time_point diskToldAt_;
 
     bool watching_ = false;
     bool running_ = false;
