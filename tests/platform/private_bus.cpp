@@ -20,26 +20,42 @@ bool turn_main_loop_until(const std::function<bool()>& done, std::chrono::millis
     return true;
 }
 
-PrivateSystemBus::PrivateSystemBus()
-    : daemon_({DBUS_DAEMON, "--session", "--nofork", "--print-address"}) {
+PrivateBus::PrivateBus(const char* variable)
+    : variable_(variable), daemon_({DBUS_DAEMON, "--session", "--nofork", "--print-address"}) {
     address_ = daemon_.read_line(10s);
     if (address_.empty())
         throw std::runtime_error("dbus-daemon gave no address");
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
+    setenv(variable_, address_.c_str(), 1);
 }
 
-PrivateSystemBus::~PrivateSystemBus() {
-    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+PrivateBus::~PrivateBus() {
+    unsetenv(variable_);
 }
 
 StandInLogind::StandInLogind(const PrivateSystemBus& bus, const TempDir& dir, int answer_delay_ms)
-    : log_(dir.file("login1.log")),
+    : StandInLog(dir, "login1.log"),
       process_({LOGIN1_STANDIN, bus.address(), log_, std::to_string(answer_delay_ms)}) {
     if (process_.read_line(10s) != "ready")
         throw std::runtime_error("the stand-in logind did not take its name");
 }
 
-std::vector<std::string> StandInLogind::lines() const {
+StandInDesktop::StandInDesktop(const PrivateSessionBus& bus, const TempDir& dir, bool notifications)
+    : StandInLog(dir, "desktop.log"),
+      process_({DESKTOP_STANDIN, bus.address(), log_,
+                notifications ? "notifications" : "no-notifications"}) {
+    if (process_.read_line(10s) != "ready")
+        throw std::runtime_error("the stand-in desktop did not start");
+}
+
+std::vector<std::string> StandInDesktop::lines_of(const std::string& kind) const {
+    std::vector<std::string> out;
+    for (const std::string& line : lines())
+        if (line.rfind(kind + " ", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> StandInLog::lines() const {
     std::istringstream in(read_file(log_));
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);)
@@ -47,7 +63,7 @@ std::vector<std::string> StandInLogind::lines() const {
     return out;
 }
 
-bool StandInLogind::logs(const std::string& line, std::chrono::milliseconds limit) const {
+bool StandInLog::logs(const std::string& line, std::chrono::milliseconds limit) const {
     return turn_main_loop_until(
         [&] {
             const auto all = lines();

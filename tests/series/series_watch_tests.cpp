@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window does beside a series: the sleep lock, taken from a stand-in logind on a
-// private bus, and the progress line in the status bar. The console stays as without them.
+// private bus, the progress line in the status bar, and the program's icon and notifications
+// on the desktop, a stand-in dock and notification service on a private session bus. The
+// console stays as without them.
 #include "series/series_window.h"
 
+#include "app/series_options_store.h"
 #include "app/series_page.h"
 #include "platform/free_space.h"
 #include "platform/private_bus.h"
+#include "support/driven_clock.h"
 #include "support/environment_variable.h"
 
 #include <cstdint>
@@ -239,5 +243,146 @@ TEST(SeriesProgress, FiguresAfterThreePassesAndTheDiskThatWillNotLast) {
     ASSERT_TRUE(series_ended(5000));
     EXPECT_TRUE(w.log.errors().empty()) << "no message box";
 }
+
+// What the stand-in desktop hears of Vantlow.
+const std::string desktopEntry = "io.github.vantlow.Vantlow";
+const std::string launcher = "update application://" + desktopEntry + ".desktop ";
+const std::string iconCleared =
+    launcher + "progress=0.00 progress-visible=false count=0 count-visible=false";
+
+std::string icon(const char* progress, int count) {
+    return launcher + "progress=" + progress +
+           " progress-visible=true count=" + std::to_string(count) + " count-visible=true";
+}
+
+std::string notification(int number, const std::string& summary, const std::string& body) {
+    return "notify " + std::to_string(number) + " app=Vantlow icon=" + desktopEntry +
+           " summary=" + summary + " body=" + body + " desktop-entry=" + desktopEntry;
+}
+
+std::vector<std::string> heard(const StandInDesktop& desktop, const char* kind, std::size_t count) {
+    pump_until([&] { return desktop.lines_of(kind).size() >= count; }, 5000);
+    // Nothing more comes after.
+    pump_events(300);
+    return desktop.lines_of(kind);
+}
+
+std::string no_bus(const TempDir& dir) {
+    return "unix:path=" + dir.file("no-bus");
+}
+
+// A series of two on a clock the test drives, without a system bus: the icon counts the frames
+// and fills its bar until the series ends, the end is told once, and in the progress line the
+// sleep lock's notice takes its turn and gives way to the figures.
+TEST(SeriesDesktop, IconCountsTheFramesAndTheEndIsTold) {
+    TempDir dir;
+    PrivateSessionBus session;
+    StandInDesktop desktop(session, dir);
+    EnvironmentVariable noSystemBus("DBUS_SYSTEM_BUS_ADDRESS", no_bus(dir).c_str());
+    ConfigHome config;
+    std::filesystem::create_directories(config.dir.file("vantlow"));
+    write_file(config.dir.file("vantlow/vantlow.conf"), "[Series]\nProgressLine=true\n");
+    DrivenClock clock(std::chrono::system_clock::from_time_t(1800000000));
+    SeriesWindow w;
+    w.settings("10", "0", "2");
+    click(startButton);
+    ASSERT_TRUE(w.console_ends_with(w.pass(1, 1) + "Sleeping for 10 seconds... ", 10000));
+    const std::string notice = "Sleep is not held off: no system bus.";
+    EXPECT_TRUE(pump_until([&] { return progress(w) == notice; }, 5000))
+        << "alone in its turn: " << progress(w);
+    pump_events(1500);
+    EXPECT_EQ(progress(w), notice) << "the clock has not moved";
+
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_TRUE(progress_has(w, "Frame 1 of 2 \u00b7 next in 5 s \u00b7 ")) << progress(w);
+    EXPECT_EQ(progress(w).find(notice), std::string::npos) << progress(w);
+    clock.finish_wait();
+    ASSERT_TRUE(w.console_ends_with(w.pass(2, 2) + "Sleeping for 10 seconds... ", 10000));
+    EXPECT_TRUE(progress_has(w, "Frame 2 of 2")) << progress(w);
+    clock.finish_wait();
+    ASSERT_TRUE(series_ended(10000));
+
+    EXPECT_EQ(
+        heard(desktop, "update", 4),
+        (std::vector<std::string>{icon("0.00", 0), icon("0.50", 1), icon("1.00", 2), iconCleared}));
+    EXPECT_EQ(heard(desktop, "notify", 1),
+              std::vector<std::string>{
+                  notification(1, "Series ended", "2 frames captured - stopping capture.")});
+    EXPECT_EQ(w.console.text(), startUp + std::string("Starting capture.\n\n") + w.pass(1, 1) +
+                                    "Sleeping for 10 seconds... done.\n\n" + w.pass(2, 2) +
+                                    "Sleeping for 10 seconds... done.\n\n" +
+                                    "2 frames captured - stopping capture.\n");
+    EXPECT_TRUE(w.log.errors().empty());
+}
+
+// The camera drops off the cable during a series that waits for it: lost and back are told
+// as they happen, and the loss takes its turn in the progress line.
+TEST(SeriesDesktop, CameraLostAndBackAreTold) {
+    TempDir dir;
+    PrivateSessionBus session;
+    StandInDesktop desktop(session, dir);
+    SeriesWindow w("config \"Camera Configuration\"\n  text serialnumber \"Serial Number\" "
+                   "value=\"SN-0001\"\nend\npicture jpeg 64 48\ndownload-vanish 2 800\n");
+    SeriesOptions options;
+    options.onCameraLost = CameraLost::Reconnect;
+    options.reconnectMinutes = 30;
+    options.keepAwake = false;
+    options.progressLine = true;
+    set_window_series_options(options);
+    w.settings("1", "0", "3");
+    click(startButton);
+    const std::string lost = "Camera lost (-7: I/O problem); trying to reconnect every 2 seconds "
+                             "for up to 30 minutes.";
+    EXPECT_TRUE(progress_has(w, lost, 10000)) << progress(w);
+    ASSERT_TRUE(series_ended(20000));
+
+    const std::vector<std::string> told = heard(desktop, "notify", 3);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0], notification(1, "Camera lost", lost));
+    EXPECT_TRUE(std::regex_match(
+        told[1], std::regex("notify 2 app=Vantlow icon=" + desktopEntry +
+                            " summary=Camera back body=Camera back after [0-9]+ s; going on "
+                            "with the series\\. desktop-entry=" +
+                            desktopEntry)))
+        << told[1];
+    EXPECT_EQ(told[2], notification(3, "Series ended", "3 frames captured - stopping capture."));
+    const std::vector<std::string> updates = heard(desktop, "update", 5);
+    ASSERT_GE(updates.size(), 2u);
+    EXPECT_EQ(updates[updates.size() - 2], icon("1.00", 3));
+    EXPECT_EQ(updates.back(), iconCleared);
+    EXPECT_TRUE(w.log.errors().empty());
+}
+
+// A session bus without a notification service, and no session bus at all: nothing is shown,
+// nothing is said and nothing waits.
+class SeriesWithoutNotifications : public testing::TestWithParam<bool> {};
+
+TEST_P(SeriesWithoutNotifications, TheSeriesGoesOnAsEver) {
+    const bool bus = GetParam();
+    TempDir dir;
+    std::optional<PrivateSessionBus> session;
+    std::optional<StandInDesktop> dock;
+    std::optional<EnvironmentVariable> noSessionBus;
+    if (bus) {
+        session.emplace();
+        dock.emplace(*session, dir, false);
+    } else {
+        noSessionBus.emplace("DBUS_SESSION_BUS_ADDRESS", no_bus(dir).c_str());
+    }
+    ConfigHome config;
+    SeriesWindow w;
+    w.settings("0", "0", "2");
+    click(startButton);
+    ASSERT_TRUE(series_ended(20000));
+    EXPECT_EQ(w.console.text(), startUp + series_of_two(w, 1));
+    EXPECT_TRUE(w.log.errors().empty());
+    if (dock) {
+        EXPECT_EQ(heard(*dock, "update", 4).back(), iconCleared) << "the dock hears all the same";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, SeriesWithoutNotifications, testing::Bool(), [](const auto& info) {
+    return info.param ? "BusWithoutService" : "NoSessionBus";
+});
 
 } // namespace
