@@ -2,7 +2,6 @@
 #include "platform/private_bus.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <glib.h>
 #include <sstream>
 #include <stdexcept>
@@ -21,15 +20,11 @@ bool turn_main_loop_until(const std::function<bool()>& done, std::chrono::millis
 }
 
 PrivateBus::PrivateBus(const char* variable)
-    : variable_(variable), daemon_({DBUS_DAEMON, "--session", "--nofork", "--print-address"}) {
+    : daemon_({DBUS_DAEMON, "--session", "--nofork", "--print-address"}) {
     address_ = daemon_.read_line(10s);
     if (address_.empty())
         throw std::runtime_error("dbus-daemon gave no address");
-    setenv(variable_, address_.c_str(), 1);
-}
-
-PrivateBus::~PrivateBus() {
-    unsetenv(variable_);
+    variable_.emplace(variable, address_.c_str());
 }
 
 StandInLogind::StandInLogind(const PrivateSystemBus& bus, const TempDir& dir, int answer_delay_ms)

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "platform/child_process.h"
+#include "support/environment_variable.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,16 +19,13 @@ bool turn_main_loop_until(const std::function<bool()>& done, std::chrono::millis
 class PrivateBus {
   public:
     explicit PrivateBus(const char* variable);
-    ~PrivateBus();
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
 
     const std::string& address() const { return address_; }
 
   private:
-    const char* variable_;
     ChildProcess daemon_;
     std::string address_;
+    std::optional<EnvironmentVariable> variable_;
 };
 
 // Seen as the system bus (DBUS_SYSTEM_BUS_ADDRESS).

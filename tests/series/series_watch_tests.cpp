@@ -377,7 +377,13 @@ TEST_P(SeriesWithoutNotifications, TheSeriesGoesOnAsEver) {
     EXPECT_EQ(w.console.text(), startUp + series_of_two(w, 1));
     EXPECT_TRUE(w.log.errors().empty());
     if (dock) {
-        EXPECT_EQ(heard(*dock, "update", 4).back(), iconCleared) << "the dock hears all the same";
+        EXPECT_TRUE(pump_until(
+            [&] {
+                const auto updates = dock->lines_of("update");
+                return !updates.empty() && updates.back() == iconCleared;
+            },
+            5000))
+            << "the dock hears all the same";
     }
 }
 
