@@ -91,6 +91,7 @@ void SeriesWatch::series_started() {
         lastNotice_ = series.notices.back();
     turns_.clear();
     turnEnds_.reset();
+    figuresUntil_ = std::chrono::steady_clock::time_point::min();
     diskShort_ = false;
     watching_ = true;
     if (series.options.keepAwake)
@@ -265,18 +266,20 @@ void SeriesWatch::note_disk(const SeriesForecast& forecast) {
     queue_turn({true, {}});
 }
 
-// The figures, or the turn under way.
+// The figures, or the turn under way. The figures have a turn of their own between two others,
+// so that notices that come one after the other do not keep them out.
 wxString SeriesWatch::status_line(const SeriesFigures& figures, SeriesForecast forecast) {
     const auto now = series_clock().now();
     if (turnEnds_ && now >= *turnEnds_) {
         turns_.pop_front();
         turnEnds_.reset();
+        figuresUntil_ = now + turnLength;
     }
-    if (!turns_.empty() && !turnEnds_)
+    if (!turns_.empty() && !turnEnds_ && now >= figuresUntil_)
         turnEnds_ = now + turnLength;
-    if (!turns_.empty() && !turns_.front().disk)
+    if (turnEnds_ && !turns_.front().disk)
         return wxString::FromUTF8(turns_.front().text);
-    if (turns_.empty())
+    if (!turnEnds_)
         forecast.diskShort = false;
     return progress_text(figures, forecast, battery_, "");
 }

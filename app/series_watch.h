@@ -66,6 +66,7 @@ class SeriesWatch {
     std::optional<SeriesNotice> lastNotice_;
     std::deque<Turn> turns_;
     std::optional<std::chrono::steady_clock::time_point> turnEnds_; // the front one's
+    std::chrono::steady_clock::time_point figuresUntil_;
     bool diskShort_ = false;
     std::chrono::steady_clock::time_point diskToldAt_;
 
