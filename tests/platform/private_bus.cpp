@@ -2,7 +2,7 @@
 #include "platform/private_bus.h"
 
 #include <algorithm>
-#include <glib.h>
+#include <gio/gio.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -25,6 +25,15 @@ PrivateBus::PrivateBus(const char* variable)
     if (address_.empty())
         throw std::runtime_error("dbus-daemon gave no address");
     variable_.emplace(variable, address_.c_str());
+}
+
+// The toolkit may have taken the bus for GIO's shared session connection meanwhile, which ends
+// the process with SIGTERM when its bus goes away.
+PrivateSessionBus::~PrivateSessionBus() {
+    if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_set_exit_on_close(shared, FALSE);
+        g_object_unref(shared);
+    }
 }
 
 StandInLogind::StandInLogind(const PrivateSystemBus& bus, const TempDir& dir, int answer_delay_ms)

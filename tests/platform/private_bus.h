@@ -36,6 +36,7 @@ struct PrivateSystemBus : PrivateBus {
 // Seen as the session bus (DBUS_SESSION_BUS_ADDRESS).
 struct PrivateSessionBus : PrivateBus {
     PrivateSessionBus() : PrivateBus("DBUS_SESSION_BUS_ADDRESS") {}
+    ~PrivateSessionBus();
 };
 
 // A stand-in service that logs what it is asked, one line each.
