@@ -8,6 +8,9 @@
 
 namespace {
 
+// Sending is cheap, but looking for a bus that is not there at every frame of a series is not.
+const auto retryAfter = std::chrono::minutes(1);
+
 // The session bus as the desktop names it. GIO would fall back on starting a bus of its own
 // with dbus-launch, which waits and leaves a daemon behind; a desktop always names its bus.
 std::optional<std::string> session_bus_address() {
@@ -69,12 +72,16 @@ void SessionBus::send(Send send) {
         send(connection_);
         return;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (failedAt_ && now - *failedAt_ < retryAfter)
+        return;
     waiting_.push_back(std::move(send));
     if (request_)
         return;
     const std::optional<std::string> address = session_bus_address();
     if (!address) {
         waiting_.clear();
+        failedAt_ = now;
         return;
     }
     request_ = new Request(this);
@@ -85,14 +92,17 @@ void SessionBus::send(Send send) {
         nullptr, request_->cancellable, Request::answered, request_);
 }
 
-// Null when there is no bus there: what waited is dropped, and the next send tries again.
+// Null when there is no bus there: what waited is dropped.
 void SessionBus::connected(GDBusConnection* connection) {
     std::vector<Send> waiting;
     waiting.swap(waiting_);
-    if (!connection)
+    if (!connection) {
+        failedAt_ = std::chrono::steady_clock::now();
         return;
+    }
+    failedAt_.reset();
     connection_ = connection;
-    // A bus that goes away is tried again at the next send, rather than ending the program as
+    // A bus that goes away is looked for again at the next send, rather than ending the program as
     // GIO's shared connection would.
     closedHandler_ = g_signal_connect_swapped(
         connection_, "closed", G_CALLBACK(+[](SessionBus* bus) { bus->forget_connection(); }),
