@@ -245,7 +245,8 @@ void steady_figures(const std::string& dir, long passes, long interval) {
     const long before = gui_thread_ticks();
     run_series(options, interval, passes);
     pump_until(series_over);
-    const double guiMs = double(gui_thread_ticks() - before) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const double guiMs =
+        double(gui_thread_ticks() - before) * 1000.0 / double(sysconf(_SC_CLK_TCK));
     std::vector<long> late;
     for (const SeriesRecordRow& row : read_series_record(newest_series_record(dir)).rows)
         if (const std::string* field = row.field(record_column::latenessMs))
