@@ -14,7 +14,7 @@ namespace {
 using Time = SeriesFigures::Time;
 
 const int gap = 6;
-const std::size_t noticesShown = 4;
+const std::size_t noticesShown = 3;
 const wxString separator = wxString::FromUTF8(" \u00b7 ");
 
 wxString seconds_text(Time when) {
@@ -87,7 +87,7 @@ wxStaticText* line(wxWindow* parent, wxSizer* sizer, const wxString& name) {
                                   wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, name);
     // However long a notice, the page asks for no more room.
     text->SetMinSize(wxSize(gap, text->GetCharHeight()));
-    sizer->Add(text, 0, wxEXPAND | wxTOP, gap / 2);
+    sizer->Add(text, 0, wxEXPAND | wxTOP, 1);
     return text;
 }
 
@@ -117,9 +117,9 @@ ProgressPanel::ProgressPanel(wxWindow* parent)
     auto* notices = new wxBoxSizer(wxVERTICAL);
     for (std::size_t i = 0; i < noticesShown; ++i)
         notices_.push_back(line(this, notices, wxString::Format("ProgressNotice%zu", i)));
-    lines->Add(notices, 0, wxEXPAND | wxTOP, gap);
+    lines->Add(notices, 0, wxEXPAND | wxTOP, gap / 2);
     auto* margins = new wxBoxSizer(wxVERTICAL);
-    margins->Add(lines, 0, wxEXPAND | wxALL, 3 * gap);
+    margins->Add(lines, 0, wxEXPAND | wxALL, 2 * gap);
     SetSizer(margins);
     show(series_state());
     timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { show(series_state()); });

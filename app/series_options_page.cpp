@@ -5,6 +5,7 @@
 #include "app/progress_panel.h"
 #include "app/series_options_store.h"
 #include "capture/series_option_keys.h"
+#include "capture/series_owner.h"
 #include "display/light_plot.h"
 
 #include <wx/checkbox.h>
@@ -125,16 +126,10 @@ SeriesOptionsPage::SeriesOptionsPage(wxNotebook* notebook)
         wxSize(margins->GetMinSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, options_),
                shortestOptions));
 
-    // Always there, so that a failure to save moves nothing.
-    saveProblem_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE, "SaveProblem");
-    saveProblem_->SetForegroundColour(*wxRED);
-    saveProblem_->SetMinSize(wxSize(gap, saveProblem_->GetCharHeight()));
     auto* page = new wxBoxSizer(wxVERTICAL);
     page->Add(new ProgressPanel(this), 0, wxEXPAND);
     page->Add(options_, 1, wxEXPAND);
-    page->Add(saveProblem_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 3 * gap);
-    page->Add(new LightPlot(this), 0, wxEXPAND | wxALL, 3 * gap);
+    page->Add(new LightPlot(this), 0, wxEXPAND | wxALL, 2 * gap);
     SetSizer(page);
 }
 
@@ -265,9 +260,8 @@ bool SeriesOptionsPage::change(const std::string& key, const std::string& text) 
         return true;
     set_window_series_options(options);
     std::string failure;
-    show_save_problem(save_series_option(series_options_path(), key, options, failure)
-                          ? wxString()
-                          : "Kept for this run, but not saved: " + wxString::FromUTF8(failure));
+    if (!save_series_option(series_options_path(), key, options, failure))
+        add_series_notice(NoticeKind::Info, "Kept for this run, but not saved: " + failure);
     return true;
 }
 
@@ -278,9 +272,4 @@ void SeriesOptionsPage::commit(Field& field) {
         show_hint(field.hint, field.usual, false);
     else
         show_hint(field.hint, refused_text(field.key), true);
-}
-
-void SeriesOptionsPage::show_save_problem(const wxString& text) {
-    saveProblem_->SetLabel(text);
-    saveProblem_->SetToolTip(text);
 }

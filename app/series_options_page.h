@@ -16,7 +16,8 @@ struct OptionKey;
 // The Series Options page: the progress of the series at the top, always in view, and below it
 // every key of [Series] in the options file, in groups, each control named after its key. A
 // change is checked and, when it holds, kept for the next series and saved at once; one that
-// does not hold turns the hint beside its field red and is neither kept nor saved. Choices, the
+// does not hold turns the hint beside its field red and is neither kept nor saved; one that cannot
+// be saved is a notice above. Choices, the
 // number and the check box change at a click; a text field when Enter is pressed or the focus
 // leaves it. Nothing is written to the console. The options scroll above the plot of the light
 // that a series follows. GUI thread.
@@ -52,9 +53,7 @@ class SeriesOptionsPage : public wxPanel {
     // hold.
     bool change(const std::string& key, const std::string& text);
     void commit(Field& field);
-    void show_save_problem(const wxString& text);
 
     wxScrolledWindow* options_; // holds the groups
-    wxStaticText* saveProblem_;
     std::list<Field> fields_;
 };
