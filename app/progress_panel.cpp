@@ -102,7 +102,7 @@ void set_text(wxStaticText* text, const wxString& words) {
 
 bool ProgressPanel::Seen::operator==(const Seen& o) const {
     return number == o.number && phase == o.phase && stopped == o.stopped && pass == o.pass &&
-           frames == o.frames && busy == o.busy && notices == o.notices;
+           nextPass == o.nextPass && frames == o.frames && busy == o.busy && notices == o.notices;
 }
 
 ProgressPanel::ProgressPanel(wxWindow* parent)
@@ -132,8 +132,8 @@ ProgressPanel::~ProgressPanel() {
 }
 
 ProgressPanel::Seen ProgressPanel::seen(const SeriesState& state) const {
-    return {state.number,      state.phase,        state.stopped,       state.pass,
-            frameCount.load(), captureBusy.load(), state.notices.size()};
+    return {state.number,       state.phase,       state.stopped,      state.pass,
+            state.nextPassWall, frameCount.load(), captureBusy.load(), state.notices.size()};
 }
 
 // A pass, a notice or the series' end is shown as soon as the window is idle again.

@@ -25,6 +25,7 @@ class ProgressPanel : public wxPanel {
         SeriesPhase phase = SeriesPhase::None;
         bool stopped = false;
         int pass = 0;
+        std::optional<std::chrono::system_clock::time_point> nextPass;
         int frames = 0;
         bool busy = false;
         std::size_t notices = 0;

@@ -299,7 +299,7 @@ TEST(SeriesProgressPanel, FiguresAfterThreePassesOfKnownSizes) {
         // Never a frame behind the file just written.
         const std::string shown = "Running: between passes\nFrame " + std::to_string(pass) +
                                   " of 10 " + dot + " next pass";
-        EXPECT_EQ(panel(w, 2).rfind(shown, 0), 0u) << panel(w);
+        EXPECT_TRUE(pump_until([&] { return panel(w, 2).rfind(shown, 0) == 0; }, 500)) << panel(w);
         if (pass < 3)
             clock.finish_wait();
     }
