@@ -161,6 +161,15 @@ TEST_F(OptionsFile, ADamagedValueGetsItsDefaultAndOneConsoleLine) {
                                     std::string(startUp));
     EXPECT_EQ(control<wxChoice>(w, "Cadence")->GetSelection(), 0);
     EXPECT_EQ(control<wxTextCtrl>(w, "Latitude")->GetValue(), "12.5");
+    // On the page too, for a window whose console no one sees.
+    const std::string said =
+        "vantlow.conf: [Series] Cadence=\"sideways\" is not one of pause, steady; using pause";
+    wxString shown = control<wxStaticText>(w, "OptionsFileProblems")->GetLabel();
+    shown.Replace("\n", " ");
+    EXPECT_EQ(shown.utf8_string(), said);
+    pump_events(50);
+    const wxString notice = control<wxStaticText>(w, "ProgressNotice0")->GetLabel();
+    EXPECT_TRUE(notice.EndsWith("  " + wxString::FromUTF8(said))) << notice;
     enter(w, "Latitude", "12.5");
     enter(w, "StartAt", "now");
     EXPECT_EQ(read_file(file), text) << "Enter where nothing changed writes nothing";
