@@ -3,6 +3,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 #include <wx/gbsizer.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
