@@ -106,14 +106,15 @@ void SeriesSidecars::add(SeriesRecordRow& row) {
     if (!taken)
         return;
     const std::size_t index = *taken;
-    // The corrections of the frames whose window reaches this one move.
-    const std::size_t first = index - std::min(index, std::size_t(half_));
-    const std::size_t last = std::min(frames_.size() - 1, index + std::size_t(half_));
+    // The frame gets its provisional correction, and the one whose window it completes its
+    // settled one: two writes a frame, and only the last frames are left to settle.
     const std::vector<double> curve = brightness();
-    for (std::size_t i = first; i <= last; ++i)
-        write_frame(i, curve);
-    row.extra.push_back(
-        {record_column::correctionEv, correction_text(deflicker_correction(curve, index, half_))});
+    write_frame(index, curve);
+    if (half_ > 0 && index >= std::size_t(half_))
+        write_frame(index - std::size_t(half_), curve);
+    if (is_raw_file(row.file))
+        row.extra.push_back({record_column::correctionEv,
+                             correction_text(deflicker_correction(curve, index, half_))});
 }
 
 void SeriesSidecars::settle() {

@@ -25,8 +25,9 @@ class SeriesSidecars {
 
     // A row of the series in capture order, its file where it can be opened. A written
     // picture's frame takes its brightness: the row's brightness_ev, else its raw file's, else
-    // its other picture's. The sidecars whose correction that moves are written from the frames
-    // so far, and the row gains its frame's correction.
+    // its other picture's. Its sidecars are written from the frames so far, those of the frame
+    // whose window it completes once more, and a raw file's row gains its frame's correction as
+    // it stands now.
     void add(SeriesRecordRow& row);
     // Writes every sidecar again from the whole series.
     void settle();
