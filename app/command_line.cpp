@@ -12,8 +12,7 @@ namespace {
 
 const char shortUsage[] =
     "Usage: vantlow [--make-movie SOURCE [-o OUT.mp4|.mkv|.mov] [--fps N] [--size WxH|source]\n"
-    "                [--fill] [--deflicker[=N]] [--force]]\n"
-    "       vantlow --write-sidecars RECORD\n"
+    "                [--fill] [--deflicker[=N]] [--force] | --write-sidecars RECORD]\n"
     "Try 'vantlow --help' for more.\n";
 
 const char helpText[] =
