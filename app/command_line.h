@@ -15,7 +15,7 @@ struct Command {
     CommandAction action = CommandAction::OpenWindow;
     MovieRequest movie; // for MakeMovie; an empty output means the default beside the source
     std::string sidecarsRecord; // for WriteSidecars
-    std::string error;  // for UsageError
+    std::string error;          // for UsageError
 };
 
 // Without --deflicker, a movie's deflicker is its source's default, for which a series record is

@@ -56,9 +56,8 @@ std::vector<double> SeriesSidecars::brightness() const {
     std::vector<double> brightness;
     brightness.reserve(frames_.size());
     for (const Frame& frame : frames_)
-        brightness.push_back(frame.source == Source::None
-                                 ? std::numeric_limits<double>::quiet_NaN()
-                                 : frame.brightness);
+        brightness.push_back(frame.source == Source::None ? std::numeric_limits<double>::quiet_NaN()
+                                                          : frame.brightness);
     return brightness;
 }
 

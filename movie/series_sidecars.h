@@ -20,8 +20,7 @@ using SidecarReport = std::function<void(const std::string& line)>;
 
 class SeriesSidecars {
   public:
-    SeriesSidecars(PictureMeter meter, SidecarReport report,
-                   int frames = defaultDeflickerFrames);
+    SeriesSidecars(PictureMeter meter, SidecarReport report, int frames = defaultDeflickerFrames);
 
     // A row of the series in capture order, its file where it can be opened. A written
     // picture's frame takes its brightness: the row's brightness_ev, else its raw file's, else

@@ -7,9 +7,9 @@
 
 // A night series shot raw, as the simulated camera makes its DNGs, for the sidecar tests.
 struct RawSeries {
-    std::vector<std::string> raws;   // IMG_1001.DNG... in the folder
-    std::vector<std::string> jpegs;  // the JPEG of each pair, or none
-    std::vector<double> stops;       // how each frame was exposed, in EV from mid-grey
+    std::vector<std::string> raws;  // IMG_1001.DNG... in the folder
+    std::vector<std::string> jpegs; // the JPEG of each pair, or none
+    std::vector<double> stops;      // how each frame was exposed, in EV from mid-grey
 };
 
 // The scene darkens 0.03 EV a frame and the ramp answers with a third of a stop every eleventh
