@@ -5,20 +5,22 @@
 #include "movie/xmp_sidecar.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
 
 namespace {
 
+// As the record writes numbers, whatever the locale.
 std::optional<double> number_in(const std::string* text) {
+    double value = 0;
     if (!text || text->empty())
         return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text->c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value))
+    const char* end = text->data() + text->size();
+    const auto read = std::from_chars(text->data(), end, value);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -127,6 +129,21 @@ void SeriesSidecars::write_all() {
         write_frame(i, curve);
 }
 
+std::string SeriesSidecars::settle_record(const std::string& recordPath) {
+    SeriesRecord record = read_series_record(recordPath);
+    if (!record.error.empty())
+        return record.error;
+    const std::filesystem::path folder = std::filesystem::path(recordPath).parent_path();
+    std::lock_guard<std::mutex> hold(lock_);
+    for (SeriesRecordRow& row : record.rows) {
+        if (!row.file.empty())
+            row.file = (folder / row.file).string();
+        take(row);
+    }
+    write_all();
+    return "";
+}
+
 int SeriesSidecars::written() const {
     std::lock_guard<std::mutex> hold(lock_);
     return written_;
@@ -164,19 +181,4 @@ std::shared_ptr<SeriesSidecars> series_sidecars_end() {
     std::shared_ptr<SeriesSidecars> ended;
     ended.swap(running);
     return ended;
-}
-
-std::string SeriesSidecars::settle_record(const std::string& recordPath) {
-    SeriesRecord record = read_series_record(recordPath);
-    if (!record.error.empty())
-        return record.error;
-    const std::filesystem::path folder = std::filesystem::path(recordPath).parent_path();
-    std::lock_guard<std::mutex> hold(lock_);
-    for (SeriesRecordRow& row : record.rows) {
-        if (!row.file.empty())
-            row.file = (folder / row.file).string();
-        take(row);
-    }
-    write_all();
-    return "";
 }
