@@ -203,6 +203,9 @@ std::vector<OptionKey> make_keys() {
         flag("ProgressLine", &O::progressLine, "Progress:",
              // Two lines, as wide as the others.
              "Show a progress line in a second field of the\nstatus bar while a series runs"),
+        choice<Sidecars>("Sidecars", &O::sidecars, "Raw sidecars:",
+                         {{"none", Sidecars::None, "Write none"},
+                          {"xmp", Sidecars::Xmp, "Write an XMP file beside each raw file"}}),
     };
 }
 
