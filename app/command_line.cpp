@@ -12,15 +12,16 @@ namespace {
 
 const char shortUsage[] =
     "Usage: vantlow [--make-movie SOURCE [-o OUT.mp4|.mkv|.mov] [--fps N] [--size WxH|source]\n"
-    "                [--fill] [--deflicker[=N]] [--force]]\n"
+    "                [--fill] [--deflicker[=N]] [--force] | --write-sidecars RECORD]\n"
     "Try 'vantlow --help' for more.\n";
 
 const char helpText[] =
     "Usage: vantlow [GTK options]\n"
     "       vantlow --make-movie SOURCE [-o OUT.mp4|.mkv|.mov] [--fps N] [--size WxH|source]\n"
     "                            [--fill] [--deflicker[=N]] [--force]\n"
-    "Without --make-movie, --help or --version, Vantlow opens its window and ignores other\n"
-    "arguments; --make-movie needs no display.\n"
+    "       vantlow --write-sidecars RECORD\n"
+    "Without --make-movie, --write-sidecars, --help or --version, Vantlow opens its window and\n"
+    "ignores other arguments; --make-movie and --write-sidecars need no display.\n"
     "\n"
     "  --make-movie SOURCE    make an H.264 movie of a series record (.csv) or a folder of JPEGs\n"
     "  -o, --output OUT.mp4   the movie file: MP4 (.mp4), Matroska (.mkv) or QuickTime (.mov),\n"
@@ -36,6 +37,9 @@ const char helpText[] =
     "                         light stay. --deflicker=0 leaves it as it is (the default);\n"
     "                         on by default for a series record whose exposure followed the light\n"
     "  --force                replace OUT.mp4 if it exists\n"
+    "  --write-sidecars RECORD\n"
+    "                         beside each raw file of a finished series, write an XMP sidecar\n"
+    "                         whose exposure correction evens out its brightness\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n";
 
@@ -73,7 +77,8 @@ bool own_option_given(int argc, char** argv) {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         const std::string arg = argv[i];
         const std::string name = arg.substr(0, arg.find('='));
-        if (name == "--help" || name == "--version" || name == "--make-movie")
+        if (name == "--help" || name == "--version" || name == "--make-movie" ||
+            name == "--write-sidecars")
             return true;
     }
     return false;
@@ -122,7 +127,7 @@ class Words {
 // What the arguments said, as they are read.
 struct Reading {
     Command command;
-    bool help = false, version = false, movie = false, deflickerChosen = false;
+    bool help = false, version = false, movie = false, sidecars = false, deflickerChosen = false;
     std::string movieOnly;    // the first movie option seen
     std::string word;         // the first plain word, which only the window may have
     std::string error;        // the first mistake
@@ -211,6 +216,10 @@ bool read_word(Words& words, Reading& r) {
         if (!words.value(option, &r.command.movie.source) || r.command.movie.source.empty())
             r.error = "--make-movie needs a series record or a folder";
         r.movie = true;
+    } else if (option.name == "--write-sidecars") {
+        if (!words.value(option, &r.command.sidecarsRecord) || r.command.sidecarsRecord.empty())
+            r.error = "--write-sidecars needs a series record";
+        r.sidecars = true;
     } else if (!read_movie_option(option, words, r) && !skip_toolkit_option(option, words)) {
         if (option.raw.size() > 1 && option.raw[0] == '-')
             r.error = "unknown option '" + option.raw + "'";
@@ -244,13 +253,17 @@ Command parse_command_line(int argc, char** argv) {
         command.action = CommandAction::Help;
     else if (r.version)
         command.action = CommandAction::Version;
-    else if (r.movie && !r.word.empty())
+    else if (r.movie && r.sidecars)
+        return usage_error("--make-movie and --write-sidecars go on separate command lines");
+    else if ((r.movie || r.sidecars) && !r.word.empty())
         return usage_error("unexpected argument '" + r.word + "'");
     else if (r.movie && !command.movie.output.empty() && !movie_container(command.movie.output))
         return usage_error(r.outputOption + " needs a name ending in .mp4, .mkv or .mov, not '" +
                            command.movie.output + "'");
     else if (r.movie)
         command.action = CommandAction::MakeMovie;
+    else if (r.sidecars && r.movieOnly.empty())
+        command.action = CommandAction::WriteSidecars;
     else if (!r.movieOnly.empty())
         return usage_error(r.movieOnly + " is only for --make-movie");
     if (command.action == CommandAction::MakeMovie && !r.deflickerChosen)
@@ -271,6 +284,8 @@ int run_command(const Command& command) {
         return 2;
     case CommandAction::MakeMovie:
         return run_movie_command(command.movie);
+    case CommandAction::WriteSidecars:
+        return run_sidecars_command(command.sidecarsRecord);
     case CommandAction::OpenWindow:
         break;
     }

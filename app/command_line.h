@@ -5,15 +5,17 @@
 
 #include <string>
 
-// The program's own options. Without --help, --version or --make-movie every argument goes to
+// The program's own options. Without --help, --version, --make-movie or --write-sidecars every
+// argument goes to
 // the toolkit, which takes its own and ignores the rest. Parsed before the toolkit starts, so
 // that these need neither a display nor a camera.
-enum class CommandAction { OpenWindow, MakeMovie, Help, Version, UsageError };
+enum class CommandAction { OpenWindow, MakeMovie, WriteSidecars, Help, Version, UsageError };
 
 struct Command {
     CommandAction action = CommandAction::OpenWindow;
     MovieRequest movie; // for MakeMovie; an empty output means the default beside the source
-    std::string error;  // for UsageError
+    std::string sidecarsRecord; // for WriteSidecars
+    std::string error;          // for UsageError
 };
 
 // Without --deflicker, a movie's deflicker is its source's default, for which a series record is
@@ -27,3 +29,7 @@ int run_command(const Command& command);
 // The movie part of run_command: progress on one line of standard output, messages on
 // standard error.
 int run_movie_command(MovieRequest request);
+
+// The sidecars part of run_command: the raw files of a finished series get their sidecars,
+// settled; the count on standard output, messages on standard error.
+int run_sidecars_command(const std::string& record);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/light_meter.h"
+#include "display/display.h"
 
 #include <algorithm>
 #include <array>
@@ -36,4 +37,11 @@ std::optional<double> picture_brightness(const wxImage& picture) {
     // A black picture reads as the darkest level a pixel can have, not as no light at all.
     const double mean = std::max(sum / static_cast<double>(pixels), linear[1]);
     return std::log2(mean / midGrey);
+}
+
+std::optional<double> picture_file_brightness(const std::string& path) {
+    PreviewImages images;
+    if (!decode_preview_images(wxString::FromUTF8(path), &images))
+        return std::nullopt;
+    return picture_brightness(images.preview);
 }

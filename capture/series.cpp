@@ -3,11 +3,13 @@
 #include "app/series_page.h"
 #include "capture/follow_light.h"
 #include "capture/gui_bridge.h"
+#include "capture/light_meter.h"
 #include "capture/reconnect.h"
 #include "capture/run_state.h"
 #include "capture/series_cadence.h"
 #include "capture/series_clock.h"
 #include "capture/series_owner.h"
+#include "movie/series_sidecars.h"
 #include "platform/thread_name.h"
 #include "record/series_record.h"
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,8 @@ std::vector<std::string> record_columns(const SeriesOptions& options) {
         for (const std::string& column : exposure_columns())
             columns.push_back(column);
     }
+    if (options.sidecars == Sidecars::Xmp)
+        columns.push_back(record_column::correctionEv);
     return columns;
 }
 
@@ -59,6 +64,8 @@ void begin_running(SeriesState& series) {
     series.phase = SeriesPhase::Running;
     series_record_begin(series.directory, Wall::to_time_t(*series.began), print_to_console,
                         record_columns(series.options));
+    if (series.options.sidecars == Sidecars::Xmp)
+        series_sidecars_begin(picture_file_brightness);
 }
 
 // The rows of the slots that passed entirely while a pass ran: no frame (0), no file.
@@ -243,13 +250,18 @@ void SeriesRun::pause() {
 }
 
 void SeriesRun::end() {
-    gui_bridge().run_on_gui_thread(frame_, [this] {
+    std::shared_ptr<SeriesSidecars> sidecars;
+    gui_bridge().run_on_gui_thread(frame_, [this, &sidecars] {
         if (!series_is_newest(number_))
             return;
         end_series(number_);
         series_record_end();
+        sidecars = series_sidecars_end();
         show_series_idle();
     });
+    // Here, off the window's thread: every sidecar of the series is written again.
+    if (sidecars)
+        sidecars->settle();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 enum class Cadence { Pause, Steady };
 enum class CameraLost { End, Reconnect };
 enum class Apertures { Fixed, Free };
+enum class Sidecars { None, Xmp };
 
 struct SeriesOptions {
     Cadence cadence = Cadence::Pause;
@@ -33,6 +34,8 @@ struct SeriesOptions {
     Apertures apertures = Apertures::Fixed;
     // A second field of the status bar shows the progress while a series runs.
     bool progressLine = false;
+    // Beside each raw file, an XMP sidecar that evens out the series' brightness.
+    Sidecars sidecars = Sidecars::None;
 
     // Both coordinates, or nothing when either is unset.
     std::optional<Location> location() const;

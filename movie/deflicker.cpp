@@ -59,10 +59,10 @@ double frame_brightness(const AVFrame* frame, const FrameArea& area) {
     return count ? sum / double(count) : std::numeric_limits<double>::quiet_NaN();
 }
 
-double deflicker_gain(const std::vector<double>& brightness, std::size_t index, int half) {
+double deflicker_correction(const std::vector<double>& brightness, std::size_t index, int half) {
     const double own = brightness[index];
     if (std::isnan(own))
-        return 1;
+        return 0;
     const std::size_t first = index - std::min(index, std::size_t(half));
     const std::size_t last = std::min(brightness.size() - 1, index + std::size_t(half));
     double sum = 0;
@@ -72,7 +72,11 @@ double deflicker_gain(const std::vector<double>& brightness, std::size_t index, 
             sum += brightness[i];
             ++count;
         }
-    return std::exp2(sum / count - own);
+    return sum / count - own;
+}
+
+double deflicker_gain(const std::vector<double>& brightness, std::size_t index, int half) {
+    return std::exp2(deflicker_correction(brightness, index, half));
 }
 
 void apply_gain(AVFrame* frame, double gain) {

@@ -23,8 +23,12 @@ int deflicker_half_window(int frames);
 // shows, and a steady ramp of exposure stays a straight line in it.
 double frame_brightness(const AVFrame* frame, const FrameArea& area);
 
-// The gain that brings frame `index` to the mean brightness of the frames from index - half to
-// index + half, cut off at the ends. Pictures left out have NaN and are passed over.
+// The smooth curve: what brings frame `index` to the mean brightness of the frames from
+// index - half to index + half, cut off at the ends, in the brightness' own stops. Pictures left
+// out have NaN and are passed over; such a frame itself needs nothing (0).
+double deflicker_correction(const std::vector<double>& brightness, std::size_t index, int half);
+
+// The correction as a gain on the light.
 double deflicker_gain(const std::vector<double>& brightness, std::size_t index, int half);
 
 // Multiplies the luma above black and the colour differences by the gain, which for a power-law

@@ -28,8 +28,9 @@ const char* const columnNames[ColumnCount] = {"frame",         "pass",        "t
 // The named columns that a reader keeps; others are passed over.
 const std::vector<std::string>& known_columns() {
     static const std::vector<std::string> known = {
-        record_column::scheduled, record_column::latenessMs,   record_column::shutterSeconds,
-        record_column::aperture,  record_column::brightnessEv, record_column::iso};
+        record_column::scheduled,   record_column::latenessMs,   record_column::shutterSeconds,
+        record_column::aperture,    record_column::brightnessEv, record_column::iso,
+        record_column::correctionEv};
     return known;
 }
 
@@ -43,6 +44,7 @@ struct OpenRecord {
     std::vector<std::string> columns; // named, after the usual ones
     int fieldsPass = 0;               // the pass that `passFields` belong to
     RecordFields passFields;
+    SeriesRecordWatch watch;
 };
 OpenRecord record;
 
@@ -167,6 +169,7 @@ void close_record() {
     record.columns.clear();
     record.fieldsPass = 0;
     record.passFields.clear();
+    record.watch = nullptr;
 }
 
 std::string stamp_of(std::time_t start) {
@@ -363,7 +366,21 @@ void series_record_pass_fields(int pass, RecordFields fields) {
     record.passFields = std::move(fields);
 }
 
-void series_record_add(const SeriesRecordRow& row) {
+void series_record_watch(SeriesRecordWatch watch) {
+    std::lock_guard<std::mutex> lock(record.lock);
+    record.watch = std::move(watch);
+}
+
+void series_record_add(const SeriesRecordRow& given) {
+    SeriesRecordRow row = given;
+    SeriesRecordWatch watch;
+    {
+        std::lock_guard<std::mutex> lock(record.lock);
+        watch = record.watch;
+    }
+    // Outside the lock: the watch may take its time.
+    if (watch)
+        watch(row);
     std::string line;
     SeriesRecordReport reportTo;
     {

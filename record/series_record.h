@@ -42,6 +42,8 @@ inline const std::string shutterSeconds = "shutter_s";
 inline const std::string aperture = "aperture"; // f-number
 inline const std::string iso = "iso";
 inline const std::string brightnessEv = "brightness_ev"; // EV from mid-grey
+// Raw sidecars: the exposure correction the frame's sidecar held when its row was written.
+inline const std::string correctionEv = "correction_ev";
 } // namespace record_column
 
 struct SeriesRecordRow {
@@ -78,6 +80,10 @@ void series_record_pass_fields(int pass, RecordFields fields);
 // the record takes no more rows; the failure is reported once.
 void series_record_add(const SeriesRecordRow& row);
 void series_record_end();
+// Sees each row before it is written, on the thread that adds it, and may add fields to it;
+// until the record ends. Called even when the record can no longer be written.
+using SeriesRecordWatch = std::function<void(SeriesRecordRow& row)>;
+void series_record_watch(SeriesRecordWatch watch);
 
 // A moment as the record writes it: UTC to the millisecond, "2024-05-01T10:00:01.007Z".
 std::string record_time_text(std::chrono::system_clock::time_point when);

@@ -4,15 +4,20 @@
 // codes and output.
 #include "movie/movie_reader.h"
 #include "movie/movie_samples.h"
+#include "movie/raw_series.h"
 
 #include "app/command_line.h"
 #include "display/jpeg_samples.h"
+#include "jpeg/raw_decoder.h"
+#include "movie/xmp_sidecar.h"
+#include "record/series_record.h"
 #include "support/temp_dir.h"
 #include "vantlow_version.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
@@ -130,6 +135,11 @@ TEST(CommandLineParsing, MistakesBesideOwnOptionsAreUsageErrors) {
         {{"--make-movie=", "p"}, "--make-movie needs a series record or a folder"},
         {{"-o", "--help"}, "-o is only for --make-movie"},
         {{"--deflicker", "--help=x"}, "unknown option '--help=x'"},
+        {{"--write-sidecars"}, "--write-sidecars needs a series record"},
+        {{"--write-sidecars", "r.csv", "--fps", "5"}, "--fps is only for --make-movie"},
+        {{"--write-sidecars", "r.csv", "extra"}, "unexpected argument 'extra'"},
+        {{"--write-sidecars", "r.csv", "--make-movie", "p"},
+         "--make-movie and --write-sidecars go on separate command lines"},
     };
     for (const auto& [args, error] : mistakes) {
         const Command command = parse(args);
@@ -201,7 +211,7 @@ TEST_F(RealProgram, VersionAndHelpNeedNoDisplay) {
     for (const char* option :
          {"\n  --make-movie SOURCE ", "\n  -o, --output OUT.mp4 ", "\n  --fps N ",
           "\n  --size WxH|source ", "\n  --fill ", "\n  --deflicker[=N] ", "\n  --force ",
-          "\n  --help ", "\n  --version "})
+          "\n  --write-sidecars RECORD\n", "\n  --help ", "\n  --version "})
         EXPECT_NE(ran.out.find(option), std::string::npos) << option << " in\n" << ran.out;
 }
 
@@ -362,6 +372,49 @@ TEST_F(RealProgram, DeflickerIsOnByDefaultForASeriesWhoseExposureFollowedTheLigh
     ASSERT_EQ(evened.size(), 20u);
     EXPECT_LT(jitter(evened), jitter(asked) / 3);
     EXPECT_LT(jitter(evened), jitter(before) / 3);
+}
+
+// A finished series shot raw, its record without brightness: each raw file is measured, and
+// its sidecar evens out the steps; a sidecar of another program stays as it is.
+TEST_F(RealProgram, WriteSidecarsForAFinishedSeries) {
+    const int frames = 30, foreign = 2;
+    const RawSeries series = write_raw_series(work.path(), frames, false);
+    write_file(sidecar_path(series.raws[foreign]), "edited by hand\n");
+    const std::string record = series_record_begin(work.path(), 1714561200);
+    ASSERT_NE(record, "");
+    for (int i = 0; i < frames; ++i) {
+        SeriesRecordRow row;
+        row.frame = row.pass = i + 1;
+        row.file = series.raws[i];
+        series_record_add(row);
+    }
+    series_record_end();
+
+    Ran ran = run({"--write-sidecars", record});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "Wrote 29 sidecars for " + record + ".\n");
+    EXPECT_EQ(ran.err, "The sidecar " + sidecar_path(series.raws[foreign]) +
+                           " was not written by Vantlow and is left as it is, as is any other "
+                           "such.\n");
+    EXPECT_EQ(read_file(sidecar_path(series.raws[foreign])), "edited by hand\n");
+    std::vector<double> measured, corrected;
+    for (const std::string& raw : series.raws) {
+        measured.push_back(raw_brightness(raw).value_or(NAN));
+        corrected.push_back(measured.back() +
+                            vantlow_sidecar_exposure(sidecar_path(raw)).value_or(NAN));
+    }
+    EXPECT_GT(largest_step(measured), 0.25);
+    EXPECT_LE(largest_step(corrected), 0.05);
+
+    for (const auto& [bad, line] : std::vector<std::pair<std::string, std::string>>{
+             {series.raws[0], series.raws[0] + " is not a Vantlow series record."},
+             {work.file("none.csv"),
+              "Cannot read " + work.file("none.csv") + ": No such file or directory."}}) {
+        ran = run({"--write-sidecars", bad});
+        EXPECT_EQ(ran.status, 2) << bad;
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, "vantlow: " + line + "\n");
+    }
 }
 
 TEST_F(RealProgram, FailuresSayWhatWentWrongWithStatus1) {

@@ -62,6 +62,7 @@ SeriesOptions all_changed() {
     options.highestIso = 3200;
     options.apertures = Apertures::Free;
     options.progressLine = true;
+    options.sidecars = Sidecars::Xmp;
     return options;
 }
 
@@ -80,7 +81,8 @@ const char allChangedText[] = "[Series]\n"
                               "SlowestShutter=0.25\n"
                               "HighestISO=3200\n"
                               "Apertures=free\n"
-                              "ProgressLine=true\n";
+                              "ProgressLine=true\n"
+                              "Sidecars=xmp\n";
 
 // Every key of the table, one save each, as the options page saves them.
 bool save_every_key(const std::string& path, const SeriesOptions& options, std::string& failure) {
@@ -174,10 +176,40 @@ TEST(SeriesOptionsFile, EveryKeyRoundTripsAndTheRestOfTheFileStays) {
                      "KeepAwake=False\nStartAt=Sunset+15\nEndAt=sunrise-30\n"
                      "Latitude=69.649208\nLongitude=-18.955324\nFollowLight=TRUE\n"
                      "TargetBrightness=-0.7\nMaxStepEV=0.5\nSlowestShutter=0.25\n"
-                     "HighestISO=3200\nApertures=Free\nProgressLine=TRUE\n");
+                     "HighestISO=3200\nApertures=Free\nProgressLine=TRUE\nSidecars=XMP\n");
     EXPECT_EQ(load_series_options(path), all_changed());
     EXPECT_TRUE(console.lines().empty()) << console.lines().front();
 }
+
+// As a photographer types them: a decimal comma, spaces about an offset's sign; what is read is
+// written back the one way.
+struct TypedCase {
+    const char* key;
+    const char* typed;
+    const char* kept; // empty: refused
+};
+
+class TypedValue : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedValue, IsReadAsMeantOrRefused) {
+    const TypedCase& c = GetParam();
+    SeriesOptions options;
+    const std::string before = series_option_text(options, c.key);
+    EXPECT_EQ(set_series_option(options, c.key, c.typed), *c.kept != '\0');
+    EXPECT_EQ(series_option_text(options, c.key), *c.kept ? c.kept : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommasAndSpaces, TypedValue,
+    testing::Values(TypedCase{"Latitude", "48,85", "48.85"},
+                    TypedCase{"Longitude", "-2,35", "-2.35"},
+                    TypedCase{"TargetBrightness", "-0,7", "-0.7"},
+                    TypedCase{"SlowestShutter", "2,5", "2.5"}, TypedCase{"Latitude", "48,85,1", ""},
+                    TypedCase{"Latitude", "1.5,2", ""}, TypedCase{"Latitude", "1 000", ""},
+                    TypedCase{"HighestISO", "6400,0", ""},
+                    TypedCase{"EndAt", "sunrise - 30", "sunrise-30"},
+                    TypedCase{"StartAt", " Sunset +15", "sunset+15"},
+                    TypedCase{"StartAt", "sunset 15", ""}, TypedCase{"StartAt", "10 : 30", ""}));
 
 TEST(SeriesOptionsFile, SaveThatCannotWriteSaysWhy) {
     TempDir dir;
@@ -244,6 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "vantlow.conf: [Series] KeepAwake=\"yes\" is not one of true, false; using "
                     "true",
                     [](SeriesOptions& o) { o.keepAwake = true; }},
+        DamagedCase{"Sidecars", "dng",
+                    "vantlow.conf: [Series] Sidecars=\"dng\" is not one of none, xmp; using none",
+                    [](SeriesOptions& o) { o.sidecars = Sidecars::None; }},
         DamagedCase{"StartAt", "limits",
                     "vantlow.conf: [Series] StartAt=\"limits\" is not now, HH:MM or dawn, "
                     "sunrise, sunset or dusk with optional +/- minutes; using now",
