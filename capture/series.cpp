@@ -84,8 +84,8 @@ std::vector<SeriesRecordRow> missed_rows(const SeriesCadence& cadence,
 }
 
 // What the worker does of its series, phase by phase. Every step that touches the window, the
-// record or the console runs on the GUI thread; the pass is the only one the worker waits for
-// each time round.
+// record or the console runs on the GUI thread. Each time round the worker waits for two of them,
+// the end of the pause and the pass; the sleeping line and the missed slots go one way.
 class SeriesRun {
   public:
     SeriesRun(MyFrame* frame, unsigned number)
@@ -101,6 +101,7 @@ class SeriesRun {
 
   private:
     bool goes_on() const { return captureRunning && series_is_newest(number_); }
+    bool end_pause();
     void begin_pass(SeriesState& series);
     void test_limits();
 
@@ -198,23 +199,31 @@ void SeriesRun::test_limits() {
                      " reached - stopping capture.");
 }
 
+// The end of a pause: "done." and the limits. The worker waits for it, as the pass that may
+// follow must know whether the series still runs. False when a newer series has taken over.
+bool SeriesRun::end_pause() {
+    bool newest = false;
+    gui_bridge().run_on_gui_thread(frame_, [this, &newest] {
+        newest = series_is_newest(number_);
+        if (newest)
+            test_limits();
+    });
+    paused_ = false;
+    return newest;
+}
+
 // Whether the series still runs is decided where Stop is pressed, on the GUI thread, when the
 // request is served: a Stop that comes while it waits leaves nothing after it. False once the
 // series has ended.
 bool SeriesRun::pass() {
-    if (!paused_ && !goes_on())
+    if (paused_ && !end_pause())
         return false;
-    // The end of the pause, and the request for the pass, come to the window one after the
-    // other; only the pass is waited for.
-    gui_bridge().post(frame_, [this, paused = paused_] {
-        if (!series_is_newest(number_))
-            return;
-        if (paused)
-            test_limits();
+    const bool newest = change_series(number_, [](SeriesState&) {
         if (captureRunning)
             captureBusy = true;
     });
-    paused_ = false;
+    if (!newest || !captureRunning)
+        return false;
     bool passed = false;
     gui_bridge().run_on_gui_thread(frame_, [this, &passed] {
         if (!captureRunning || !series_is_newest(number_))
