@@ -112,19 +112,18 @@ void left_out(const MoviePicture& picture, MovieResult& result) {
 bool take_own_size(MovieSource& source, MovieResult& result) {
     const std::size_t gathered = source.pictures.size();
     PictureScratch scratch;
-    const auto good = std::find_if(source.pictures.begin(), source.pictures.end(),
-                                   [&](MoviePicture& picture) {
-                                       const MoviePicture* decodes =
-                                           decoding_picture(picture, scratch);
-                                       if (!decodes) {
-                                           left_out(picture, result);
-                                           return false;
-                                       }
-                                       // The size is that of the file that will be shown.
-                                       if (decodes != &picture)
-                                           picture = MoviePicture(*decodes);
-                                       return true;
-                                   });
+    const auto good =
+        std::find_if(source.pictures.begin(), source.pictures.end(), [&](MoviePicture& picture) {
+            const MoviePicture* decodes = decoding_picture(picture, scratch);
+            if (!decodes) {
+                left_out(picture, result);
+                return false;
+            }
+            // The size is that of the file that will be shown.
+            if (decodes != &picture)
+                picture = MoviePicture(*decodes);
+            return true;
+        });
     source.pictures.erase(source.pictures.begin(), good);
     if (source.pictures.empty()) {
         result.error = none_decoded_text(gathered);
