@@ -103,11 +103,11 @@ class Captures {
 // none, its files then named where they belong.
 const Examined* choose(Capture& capture, MovieSource& source) {
     std::vector<Examined>& files = capture.files;
-    std::stable_partition(files.begin(), files.end(),
-                          [](const Examined& file) { return file.verdict == Verdict::Picture; });
-    std::stable_partition(files.begin(), files.end(), [](const Examined& file) {
-        return file.verdict == Verdict::Picture && !file.picture.raw;
-    });
+    auto rank = [](const Examined& file) {
+        return file.verdict != Verdict::Picture ? 2 : file.picture.raw ? 1 : 0;
+    };
+    std::stable_sort(files.begin(), files.end(),
+                     [&](const Examined& a, const Examined& b) { return rank(a) < rank(b); });
     if (files.empty() || files.front().verdict != Verdict::Picture) {
         for (const Examined& file : files)
             (file.verdict == Verdict::Oversized ? source.oversized : source.damaged)
