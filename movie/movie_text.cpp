@@ -65,8 +65,8 @@ std::vector<std::string> left_out_text(const MovieResult& result, std::size_t ma
                         names_text(result.missing, maxNames) + ".");
     if (!result.notPictures.empty())
         lines.push_back("Left out " +
-                        counted(result.notPictures.size(), "file that is not a JPEG or raw picture",
-                                "files that are not JPEG or raw pictures") +
+                        counted(result.notPictures.size(), "file that is not a JPEG picture",
+                                "files that are not JPEG pictures") +
                         ": " + names_text(result.notPictures, maxNames) + ".");
     if (result.unreadableRows > 0)
         lines.push_back("Left out " + counted(std::size_t(result.unreadableRows), "row", "rows") +
