@@ -426,6 +426,9 @@ int raw_against_jpeg(const std::string& pictures, const std::string& work, int r
     const double speed = jpegRun.seconds / rawRun.seconds;
     std::printf("\nRaw against JPEG: %.2f x as fast (goal >= %.1f): %s\n", speed, minRawSpeed,
                 speed >= minRawSpeed ? "met" : "MISSED");
+    // On a machine others share, the processor time says more than the time on the clock.
+    std::printf("Raw against JPEG in processor time: %.2f x as fast\n",
+                jpegRun.cpuSeconds / rawRun.cpuSeconds);
     fs::remove_all(work);
     return speed >= minRawSpeed ? 0 : 1;
 }
