@@ -406,10 +406,16 @@ int raw_against_jpeg(const std::string& pictures, const std::string& work, int r
     lower_thread_priority();
     const std::string rawOut = work + "/raw.mp4", jpegOut = work + "/jpeg.mp4";
     Run rawRun, jpegRun;
+    // Each round's two movies are made one after the other, so their ratio sees about the same
+    // load; the median of the rounds' ratios is the speed.
+    std::vector<double> ratios;
     for (int round = 1; round <= rounds; ++round) {
         std::fprintf(stderr, "round %d of %d ...\n", round, rounds);
-        keep_best(jpegRun, run_program(make_movie_command(jpeg, jpegOut)));
-        keep_best(rawRun, run_program(make_movie_command(raw, rawOut)));
+        const Run jpegRound = run_program(make_movie_command(jpeg, jpegOut));
+        const Run rawRound = run_program(make_movie_command(raw, rawOut));
+        keep_best(jpegRun, jpegRound);
+        keep_best(rawRun, rawRound);
+        ratios.push_back(jpegRound.seconds / rawRound.seconds);
     }
     if (!rawRun.ok || !jpegRun.ok) {
         std::fprintf(stderr, "a run failed: raw %d, JPEG %d\n", rawRun.ok, jpegRun.ok);
@@ -423,9 +429,10 @@ int raw_against_jpeg(const std::string& pictures, const std::string& work, int r
     table_header();
     row("vantlow --make-movie, DNGs", rawRun, rawOut);
     row("vantlow --make-movie, JPEGs", jpegRun, jpegOut);
-    const double speed = jpegRun.seconds / rawRun.seconds;
-    std::printf("\nRaw against JPEG: %.2f x as fast (goal >= %.1f): %s\n", speed, minRawSpeed,
-                speed >= minRawSpeed ? "met" : "MISSED");
+    std::sort(ratios.begin(), ratios.end());
+    const double speed = ratios[ratios.size() / 2];
+    std::printf("\nRaw against JPEG, the median of the rounds: %.2f x as fast (goal >= %.1f): %s\n",
+                speed, minRawSpeed, speed >= minRawSpeed ? "met" : "MISSED");
     // On a machine others share, the processor time says more than the time on the clock.
     std::printf("Raw against JPEG in processor time: %.2f x as fast\n",
                 jpegRun.cpuSeconds / rawRun.cpuSeconds);
