@@ -93,13 +93,14 @@ void DecodeAhead::decode(std::size_t index, PictureScratch& scratch,
     const MoviePicture& picture = pictures_[index];
     lock.unlock();
     // The encoder may still hold a reference to what the slot showed before.
-    const bool decoded =
-        av_frame_make_writable(slot.frame) >= 0 &&
-        picture_to_frame(picture, scratch, slot.frame, fill_) == JpegDecodeResult::Decoded;
+    const MoviePicture* painted = av_frame_make_writable(slot.frame) >= 0
+                                      ? capture_to_frame(picture, scratch, slot.frame, fill_)
+                                      : nullptr;
+    const bool decoded = painted != nullptr;
     double brightness = std::numeric_limits<double>::quiet_NaN();
     if (decoded && deflickerHalf_ > 0)
         brightness = frame_brightness(
-            slot.frame, shown_area(picture, slot.frame->width, slot.frame->height, fill_));
+            slot.frame, shown_area(*painted, slot.frame->width, slot.frame->height, fill_));
     lock.lock();
     slot.decoded = decoded;
     if (deflickerHalf_ > 0) {

@@ -100,18 +100,30 @@ bool check_size(const MovieRequest& request, MovieResult& result) {
     return true;
 }
 
+// Names every file of a capture none of whose files decodes.
+void left_out(const MoviePicture& picture, MovieResult& result) {
+    result.damaged.push_back(picture.path);
+    for (const MoviePicture& standIn : picture.standIns)
+        result.damaged.push_back(standIn.path);
+}
+
 // The size of the first picture that decodes; the pictures before it are left out, so that a
 // damaged picture never sets the size. False when none decodes.
 bool take_own_size(MovieSource& source, MovieResult& result) {
     const std::size_t gathered = source.pictures.size();
     PictureScratch scratch;
-    const auto good = std::find_if(source.pictures.begin(), source.pictures.end(),
-                                   [&](const MoviePicture& picture) {
-                                       if (picture_decodes(picture, scratch))
-                                           return true;
-                                       result.damaged.push_back(picture.path);
-                                       return false;
-                                   });
+    const auto good =
+        std::find_if(source.pictures.begin(), source.pictures.end(), [&](MoviePicture& picture) {
+            const MoviePicture* decodes = decoding_picture(picture, scratch);
+            if (!decodes) {
+                left_out(picture, result);
+                return false;
+            }
+            // The size is that of the file that will be shown.
+            if (decodes != &picture)
+                picture = MoviePicture(*decodes);
+            return true;
+        });
     source.pictures.erase(source.pictures.begin(), good);
     if (source.pictures.empty()) {
         result.error = none_decoded_text(gathered);
@@ -275,7 +287,7 @@ int encode_pictures(const MovieSource& source, const MovieRequest& request, Movi
                 return code;
             ++result.frames;
         } else {
-            result.damaged.push_back(picture->path);
+            left_out(*picture, result);
             report.picture_left_out();
         }
         decoders.release();

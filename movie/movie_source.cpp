@@ -2,23 +2,32 @@
 #include "movie/movie_source.h"
 
 #include "jpeg/jpeg_decoder.h"
+#include "jpeg/raw_decoder.h"
 #include "movie/exif_facts.h"
+#include "movie/raw_facts.h"
 #include "record/series_record.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Candidate {
-    MoviePicture picture;
-    double time = 0; // capture time, or file time when there is none
+enum class Verdict { Picture, NotPicture, Damaged, Oversized };
+
+// One file as its header describes it.
+struct Examined {
+    Verdict verdict = Verdict::Picture;
+    MoviePicture picture; // the path, whatever the verdict
+    std::optional<double> captured;
     double fileTime = 0;
     std::string name;
 };
@@ -27,38 +36,101 @@ double file_time(const struct stat& info) {
     return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
 }
 
-// Reads the picture's header; says which list it belongs to when it is no usable picture.
-bool examine(const std::string& path, MovieSource& source, ExifFacts* facts,
-             MoviePicture* picture) {
+Verdict examine_raw(Examined& file) {
+    RawFacts facts;
+    if (!read_raw_facts(file.picture.path, &facts))
+        return Verdict::Damaged;
+    file.picture.width = facts.width;
+    file.picture.height = facts.height;
+    file.picture.raw = true;
+    file.captured = facts.captured;
+    return Verdict::Picture;
+}
+
+Verdict examine_jpeg(Examined& file) {
     JpegHeader header;
-    switch (read_jpeg_header(path, header)) {
+    switch (read_jpeg_header(file.picture.path, header)) {
     case JpegDecodeResult::NotJpeg:
-        source.notPictures.push_back(path);
-        return false;
+        return Verdict::NotPicture;
     case JpegDecodeResult::Unsupported:
     case JpegDecodeResult::Failed:
-        source.damaged.push_back(path);
-        return false;
+        return Verdict::Damaged;
     case JpegDecodeResult::Decoded:
         break;
     }
-    if (std::uint64_t(header.width) * header.height > maxPicturePixels) {
-        source.oversized.push_back(path);
-        return false;
+    const ExifFacts facts = read_exif_facts(header.exif);
+    file.picture.width = header.width;
+    file.picture.height = header.height;
+    file.picture.orientation = facts.orientation;
+    file.captured = facts.captured;
+    return Verdict::Picture;
+}
+
+Examined examine(const std::string& path, const struct stat& info) {
+    Examined file;
+    file.picture.path = path;
+    file.fileTime = file_time(info);
+    file.name = fs::path(path).filename().string();
+    file.verdict = is_raw_file(path) ? examine_raw(file) : examine_jpeg(file);
+    if (file.verdict == Verdict::Picture &&
+        std::uint64_t(file.picture.width) * file.picture.height > maxPicturePixels)
+        file.verdict = Verdict::Oversized;
+    return file;
+}
+
+// The files of one capture.
+struct Capture {
+    std::vector<Examined> files;
+};
+
+// Captures in the order their first file came, found by their key.
+class Captures {
+  public:
+    void add(const std::string& key, Examined file) {
+        const auto placed = index_.emplace(key, captures_.size());
+        if (placed.second)
+            captures_.emplace_back();
+        captures_[placed.first->second].files.push_back(std::move(file));
     }
-    *facts = read_exif_facts(header.exif);
-    *picture = {path, header.width, header.height, facts->orientation};
-    return true;
+    std::vector<Capture>& all() { return captures_; }
+
+  private:
+    std::vector<Capture> captures_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+// The capture's picture, JPEG first, the rest of its pictures standing in; null when it has
+// none, its files then named where they belong.
+const Examined* choose(Capture& capture, MovieSource& source) {
+    std::vector<Examined>& files = capture.files;
+    auto rank = [](const Examined& file) {
+        return file.verdict != Verdict::Picture ? 2 : file.picture.raw ? 1 : 0;
+    };
+    std::stable_sort(files.begin(), files.end(),
+                     [&](const Examined& a, const Examined& b) { return rank(a) < rank(b); });
+    if (files.empty() || files.front().verdict != Verdict::Picture) {
+        for (const Examined& file : files)
+            (file.verdict == Verdict::Oversized ? source.oversized : source.damaged)
+                .push_back(file.picture.path);
+        return nullptr;
+    }
+    for (std::size_t i = 1; i < files.size() && files[i].verdict == Verdict::Picture; ++i)
+        files.front().picture.standIns.push_back(files[i].picture);
+    return &files.front();
+}
+
+std::string name_stem(const std::string& name) {
+    return fs::path(name).stem().string();
 }
 
 void gather_folder(const std::string& folder, MovieSource& source) {
-    std::vector<Candidate> found;
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) {
         source.error = "Cannot read the folder " + folder + ": " + error.message() + ".";
         return;
     }
+    Captures captures;
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
         // Hidden files include pictures and movies still being written.
@@ -67,20 +139,24 @@ void gather_folder(const std::string& folder, MovieSource& source) {
         struct stat info;
         if (stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        Candidate candidate;
-        ExifFacts facts;
-        if (!examine(entry.path().string(), source, &facts, &candidate.picture))
-            continue;
-        candidate.fileTime = file_time(info);
-        candidate.time = facts.captured.value_or(candidate.fileTime);
-        candidate.name = name;
-        found.push_back(std::move(candidate));
+        Examined file = examine(entry.path().string(), info);
+        if (file.verdict == Verdict::NotPicture)
+            source.notPictures.push_back(file.picture.path);
+        else
+            captures.add(name_stem(name), std::move(file));
     }
-    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
-        return std::tie(a.time, a.fileTime, a.name) < std::tie(b.time, b.fileTime, b.name);
-    });
-    for (Candidate& candidate : found)
-        source.pictures.push_back(std::move(candidate.picture));
+    std::vector<const Examined*> found;
+    for (Capture& capture : captures.all())
+        if (const Examined* chosen = choose(capture, source))
+            found.push_back(chosen);
+    auto order = [](const Examined* file) {
+        return std::make_tuple(file->captured.value_or(file->fileTime), file->fileTime,
+                               std::cref(file->name));
+    };
+    std::sort(found.begin(), found.end(),
+              [&](const Examined* a, const Examined* b) { return order(a) < order(b); });
+    for (const Examined* file : found)
+        source.pictures.push_back(file->picture);
     std::sort(source.notPictures.begin(), source.notPictures.end());
     std::sort(source.damaged.begin(), source.damaged.end());
     std::sort(source.oversized.begin(), source.oversized.end());
@@ -94,6 +170,7 @@ void gather_record(const std::string& path, MovieSource& source) {
     }
     source.unreadableRows = record.unreadableRows;
     const fs::path folder = fs::path(path).parent_path();
+    Captures captures;
     for (const SeriesRecordRow& row : record.rows) {
         if (row.outcome != SeriesOutcome::Written || row.file.empty())
             continue;
@@ -104,11 +181,15 @@ void gather_record(const std::string& path, MovieSource& source) {
             source.missing.push_back(file.string());
             continue;
         }
-        MoviePicture picture;
-        ExifFacts facts;
-        if (examine(file.string(), source, &facts, &picture))
-            source.pictures.push_back(std::move(picture));
+        Examined examined = examine(file.string(), info);
+        if (examined.verdict == Verdict::NotPicture)
+            source.notPictures.push_back(examined.picture.path);
+        else
+            captures.add(std::to_string(row.frame), std::move(examined));
     }
+    for (Capture& capture : captures.all())
+        if (const Examined* chosen = choose(capture, source))
+            source.pictures.push_back(chosen->picture);
 }
 
 } // namespace

@@ -15,15 +15,19 @@ struct MoviePicture {
     std::string path;
     unsigned width = 0, height = 0; // as stored, before turning upright
     int orientation = 1;            // EXIF's 1 to 8
+    bool raw = false;               // developed through LibRaw, which turns it upright itself
+    // The other files of the same capture, tried in turn when this one does not decode: the raw
+    // file behind its JPEG.
+    std::vector<MoviePicture> standIns;
 };
 
 // The pictures of a series record or of a folder, in the order the movie shows them, and what
 // had to be left out.
 struct MovieSource {
     std::vector<MoviePicture> pictures;
-    std::vector<std::string> notPictures; // files that are no JPEG pictures
-    std::vector<std::string> damaged;     // JPEGs whose header cannot be read
-    std::vector<std::string> oversized;   // JPEGs claiming more than maxPicturePixels
+    std::vector<std::string> notPictures; // files that are neither JPEG nor raw pictures
+    std::vector<std::string> damaged;     // pictures whose header cannot be read
+    std::vector<std::string> oversized;   // pictures claiming more than maxPicturePixels
     std::vector<std::string> missing;     // named in the record, but not there any more
     int unreadableRows = 0;               // rows of the record cut short or not ours
     std::string error;                    // set when the source cannot be read at all
@@ -32,4 +36,7 @@ struct MovieSource {
 // A series record (its rows in capture order, only pictures that were written) or a folder of
 // pictures (by capture time from EXIF, pictures without one by file time; then by file time,
 // then by name). Hidden files, folders and series records in the folder are passed over.
+// The files of one capture, a raw file and its JPEG, are one picture: in a record the rows of
+// one frame number, in a folder the files of one name stem. Its JPEG is shown, the camera's own
+// rendering and the faster to decode, with the raw file standing in when the JPEG is damaged.
 MovieSource gather_pictures(const std::string& source);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "movie/picture_frame.h"
 
+#include "jpeg/raw_decoder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -177,9 +179,29 @@ template <class Buffer> bool fit_buffer(Buffer& buffer, std::size_t size) {
     }
 }
 
+// Where RGB pixels go, as the scaler reads them.
+RgbDestination rgb_destination(PictureScratch& scratch, StoredPicture& stored) {
+    return [&](unsigned w, unsigned h) -> unsigned char* {
+        if (!fit_buffer(scratch.decoded[0], std::size_t(w) * h * 3 + readSlack))
+            return nullptr;
+        stored = StoredPicture();
+        stored.format = AV_PIX_FMT_RGB24;
+        stored.width = int(w);
+        stored.height = int(h);
+        stored.planes[0] = scratch.decoded[0].data();
+        stored.strides[0] = int(w) * 3;
+        return scratch.decoded[0].data();
+    };
+}
+
 // Decodes the picture at the scale its area needs, as YCbCr planes when it has them.
 JpegDecodeResult decode(const MoviePicture& picture, unsigned width, unsigned height,
                         PictureScratch& scratch, StoredPicture& stored) {
+    if (picture.raw)
+        return decode_raw_scaled(picture.path, width, height, JpegFit::Contain,
+                                 rgb_destination(scratch, stored)) == RawDecodeResult::Decoded
+                   ? JpegDecodeResult::Decoded
+                   : JpegDecodeResult::Failed;
     JpegDecodeResult result = decode_jpeg_planes(
         picture.path, width, height, JpegFit::Contain,
         [&](const JpegPlaneLayout& layout, unsigned char* planes[3]) {
@@ -198,19 +220,8 @@ JpegDecodeResult decode(const MoviePicture& picture, unsigned width, unsigned he
         });
     if (result != JpegDecodeResult::Unsupported)
         return result;
-    return decode_jpeg_scaled(
-        picture.path, width, height, JpegFit::Contain,
-        [&](unsigned w, unsigned h) -> unsigned char* {
-            if (!fit_buffer(scratch.decoded[0], std::size_t(w) * h * 3 + readSlack))
-                return nullptr;
-            stored = StoredPicture();
-            stored.format = AV_PIX_FMT_RGB24;
-            stored.width = int(w);
-            stored.height = int(h);
-            stored.planes[0] = scratch.decoded[0].data();
-            stored.strides[0] = int(w) * 3;
-            return scratch.decoded[0].data();
-        });
+    return decode_jpeg_scaled(picture.path, width, height, JpegFit::Contain,
+                              rgb_destination(scratch, stored));
 }
 
 } // namespace
@@ -282,9 +293,24 @@ AVFrame* alloc_movie_frame(int width, int height) {
     return frame;
 }
 
-bool picture_decodes(const MoviePicture& picture, PictureScratch& scratch) {
+const MoviePicture* decoding_picture(const MoviePicture& picture, PictureScratch& scratch) {
     StoredPicture stored;
-    return decode(picture, 1, 1, scratch, stored) == JpegDecodeResult::Decoded;
+    if (decode(picture, 1, 1, scratch, stored) == JpegDecodeResult::Decoded)
+        return &picture;
+    for (const MoviePicture& standIn : picture.standIns)
+        if (decode(standIn, 1, 1, scratch, stored) == JpegDecodeResult::Decoded)
+            return &standIn;
+    return nullptr;
+}
+
+const MoviePicture* capture_to_frame(const MoviePicture& picture, PictureScratch& scratch,
+                                     AVFrame* frame, bool fill) {
+    if (picture_to_frame(picture, scratch, frame, fill) == JpegDecodeResult::Decoded)
+        return &picture;
+    for (const MoviePicture& standIn : picture.standIns)
+        if (picture_to_frame(standIn, scratch, frame, fill) == JpegDecodeResult::Decoded)
+            return &standIn;
+    return nullptr;
 }
 
 JpegDecodeResult picture_to_frame(const MoviePicture& picture, PictureScratch& scratch,

@@ -43,11 +43,17 @@ struct PictureScratch {
 // A yuv420p frame of the movie's size, or null when there is no memory for it.
 AVFrame* alloc_movie_frame(int width, int height);
 
-// Whether the picture decodes, tried at the smallest DCT scale so that it costs little.
-bool picture_decodes(const MoviePicture& picture, PictureScratch& scratch);
+// The picture, or the first of its stand-ins, that decodes, tried at the smallest scale so that
+// it costs little; null when none does.
+const MoviePicture* decoding_picture(const MoviePicture& picture, PictureScratch& scratch);
 
 // Paints the picture into the frame, fitted between bars or, with `fill`, its centre cropped to
-// the frame's shape; decoded at the smallest DCT scale that still covers its area, in BT.601
+// the frame's shape; decoded at the smallest DCT scale that still covers its area (a raw file:
+// its embedded preview when that covers it, else developed at half size), in BT.601
 // limited-range colours. Unless the result is Decoded, the frame holds nothing to show.
 JpegDecodeResult picture_to_frame(const MoviePicture& picture, PictureScratch& scratch,
                                   AVFrame* frame, bool fill = false);
+// As picture_to_frame, trying the picture's stand-ins in turn when it does not decode: the one
+// painted, or null when none decodes.
+const MoviePicture* capture_to_frame(const MoviePicture& picture, PictureScratch& scratch,
+                                     AVFrame* frame, bool fill = false);

@@ -637,8 +637,9 @@ TEST_F(MovieMaker, FilesThatAreNoPicturesAreLeftOutAndNamed) {
     const auto before = folder_contents(pictures());
     MovieResult result = make(pictures());
     ASSERT_EQ(result.outcome, MovieOutcome::Made) << result.error;
-    EXPECT_EQ(result.notPictures,
-              (std::vector<std::string>{picture("IMG_0002.CR2"), picture("notes.txt")}));
+    EXPECT_EQ(result.notPictures, std::vector<std::string>{picture("notes.txt")});
+    EXPECT_EQ(result.damaged, std::vector<std::string>{picture("IMG_0002.CR2")})
+        << "a raw file LibRaw cannot read is a damaged picture";
     expect_order(read_movie(output), {1, 2, 3});
 
     std::filesystem::create_directory(work.file("only"));

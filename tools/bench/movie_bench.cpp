@@ -9,14 +9,19 @@
 // and prints a table of frames per second and Vantlow's peak memory. All of them run at the
 // low priority Vantlow gives itself, so that a busy machine treats them alike.
 //
-//   movie_bench [--pictures DIR] [--rounds N]   DIR keeps the pictures for the next run
-//                                               (made if missing); N rounds, 3 by default
+// With --raw it makes the simulated camera's pictures of 120 moments of a day instead, each as
+// a DNG and as a JPEG, and times vantlow --make-movie on the DNGs against the JPEGs, in turns.
+//
+//   movie_bench [--raw] [--pictures DIR] [--rounds N]   DIR keeps the pictures for the next
+//                                                       run (made if missing); N rounds, 3 by
+//                                                       default
 //
 // Exits 1 when a goal is missed.
 
 #include "movie/decode_ahead.h"
 #include "movie/movie_encoder.h"
 #include "movie/picture_frame.h"
+#include "picture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +32,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -53,6 +59,7 @@ const double minFfmpegRatio = 1.5;
 const double maxEncodeRatio = 1.3;
 const double maxPeakMiB = 300;
 const double minDeflickerSpeed = 0.9;
+const double minRawSpeed = 0.8;
 
 std::string picture_name(const std::string& dir, int n) {
     char name[32];
@@ -187,6 +194,59 @@ bool make_pictures(const std::string& dir) {
     return ok;
 }
 
+std::string scene_name(const std::string& dir, int n, const char* extension) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/IMG_%04d.%s", n, extension);
+    return dir + name;
+}
+
+bool write_bytes(const std::string& path, const std::string& bytes, int n) {
+    std::ofstream file(path, std::ios::binary);
+    if (bytes.empty() || !file.write(bytes.data(), std::streamsize(bytes.size())))
+        return false;
+    file.close();
+    const timespec times[2] = {{1700000000 + n, 0}, {1700000000 + n, 0}};
+    return file && utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+// Moment n of a day that lasts the 120 pictures, as the camera gives it in both files: grainy
+// as a real body's JPEG, whose DNG embeds a preview of five eighths its size.
+bool write_scene(const std::string& raw, const std::string& jpeg, int n) {
+    simcam::PictureKind kind;
+    kind.width = pictureWidth;
+    kind.height = pictureHeight;
+    kind.style = simcam::PictureStyle::Scene;
+    kind.day_frames = pictureCount;
+    kind.grain = 24;
+    return write_bytes(scene_name(raw, n, "DNG"), simcam::make_dng(n, kind), n) &&
+           write_bytes(scene_name(jpeg, n, "JPG"), simcam::make_picture(n, kind), n);
+}
+
+// Makes the scenes that are missing into DIR/raw and DIR/jpeg, on every core.
+bool make_scenes(const std::string& raw, const std::string& jpeg) {
+    fs::create_directories(raw);
+    fs::create_directories(jpeg);
+    std::vector<int> missing;
+    for (int n = 1; n <= pictureCount; ++n)
+        if (!fs::exists(scene_name(raw, n, "DNG")) || !fs::exists(scene_name(jpeg, n, "JPG")))
+            missing.push_back(n);
+    if (!missing.empty())
+        std::fprintf(stderr, "making %zu scenes of %d x %d as DNG and JPEG ...\n", missing.size(),
+                     pictureWidth, pictureHeight);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < missing.size();)
+                if (!write_scene(raw, jpeg, missing[i]))
+                    ok = false;
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    return ok;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -233,7 +293,10 @@ std::vector<AVFrame*> decode_all(const std::string& dir) {
     std::vector<AVFrame*> frames;
     PictureScratch scratch;
     for (int n = 1; n <= pictureCount; ++n) {
-        MoviePicture picture{picture_name(dir, n), pictureWidth, pictureHeight, 1};
+        MoviePicture picture;
+        picture.path = picture_name(dir, n);
+        picture.width = pictureWidth;
+        picture.height = pictureHeight;
         AVFrame* frame = alloc_movie_frame(movieWidth, movieHeight);
         if (frame && picture_to_frame(picture, scratch, frame) == JpegDecodeResult::Decoded)
             frames.push_back(frame);
@@ -305,6 +368,13 @@ double mib(const std::string& path) {
     return error ? -1 : double(size) / (1024 * 1024);
 }
 
+void table_header() {
+    std::printf("| %-42s | %7s | %6s | %7s | %8s | %7s |\n", "run", "seconds", "fps", "CPU s",
+                "peak MiB", "MiB out");
+    std::printf("|%s|---------|--------|---------|----------|---------|\n",
+                std::string(44, '-').c_str());
+}
+
 void row(const char* name, const Run& run, const std::string& output) {
     char peak[32] = "-";
     if (run.peakMiB >= 0)
@@ -313,19 +383,79 @@ void row(const char* name, const Run& run, const std::string& output) {
                 pictureCount / run.seconds, run.cpuSeconds, peak, mib(output));
 }
 
+std::vector<std::string> make_movie_command(const std::string& source, const std::string& output) {
+    return {VANTLOW_BINARY,
+            "--make-movie",
+            source,
+            "-o",
+            output,
+            "--fps",
+            std::to_string(movieFps),
+            "--size",
+            std::to_string(movieWidth) + "x" + std::to_string(movieHeight),
+            "--force"};
+}
+
+// The movie of the DNGs against the movie of the same scenes' JPEGs.
+int raw_against_jpeg(const std::string& pictures, const std::string& work, int rounds) {
+    const std::string raw = pictures + "/raw", jpeg = pictures + "/jpeg";
+    if (!make_scenes(raw, jpeg)) {
+        std::fprintf(stderr, "cannot write the scenes into %s\n", pictures.c_str());
+        return 2;
+    }
+    lower_thread_priority();
+    const std::string rawOut = work + "/raw.mp4", jpegOut = work + "/jpeg.mp4";
+    Run rawRun, jpegRun;
+    // Each round's two movies are made one after the other, so their ratio sees about the same
+    // load; the median of the rounds' ratios is the speed.
+    std::vector<double> ratios;
+    for (int round = 1; round <= rounds; ++round) {
+        std::fprintf(stderr, "round %d of %d ...\n", round, rounds);
+        const Run jpegRound = run_program(make_movie_command(jpeg, jpegOut));
+        const Run rawRound = run_program(make_movie_command(raw, rawOut));
+        keep_best(jpegRun, jpegRound);
+        keep_best(rawRun, rawRound);
+        ratios.push_back(jpegRound.seconds / rawRound.seconds);
+    }
+    if (!rawRun.ok || !jpegRun.ok) {
+        std::fprintf(stderr, "a run failed: raw %d, JPEG %d\n", rawRun.ok, jpegRun.ok);
+        return 2;
+    }
+    std::printf("%d scenes of %d x %d (DNG %.1f MiB, JPEG %.1f MiB each) to %d x %d at %d fps; "
+                "%u cores; best of %d rounds\n\n",
+                pictureCount, pictureWidth, pictureHeight, mib(scene_name(raw, 1, "DNG")),
+                mib(scene_name(jpeg, 1, "JPG")), movieWidth, movieHeight, movieFps,
+                std::thread::hardware_concurrency(), rounds);
+    table_header();
+    row("vantlow --make-movie, DNGs", rawRun, rawOut);
+    row("vantlow --make-movie, JPEGs", jpegRun, jpegOut);
+    std::sort(ratios.begin(), ratios.end());
+    const double speed = ratios[ratios.size() / 2];
+    std::printf("\nRaw against JPEG, the median of the rounds: %.2f x as fast (goal >= %.1f): %s\n",
+                speed, minRawSpeed, speed >= minRawSpeed ? "met" : "MISSED");
+    // On a machine others share, the processor time says more than the time on the clock.
+    std::printf("Raw against JPEG in processor time: %.2f x as fast\n",
+                jpegRun.cpuSeconds / rawRun.cpuSeconds);
+    fs::remove_all(work);
+    return speed >= minRawSpeed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string pictures;
     int rounds = 3;
+    bool raw = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--pictures" && i + 1 < argc) {
+        if (arg == "--raw") {
+            raw = true;
+        } else if (arg == "--pictures" && i + 1 < argc) {
             pictures = argv[++i];
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: movie_bench [--pictures DIR] [--rounds N]\n");
+            std::fprintf(stderr, "usage: movie_bench [--raw] [--pictures DIR] [--rounds N]\n");
             return 2;
         }
     }
@@ -336,6 +466,8 @@ int main(int argc, char** argv) {
     }
     if (pictures.empty())
         pictures = std::string(work) + "/pictures";
+    if (raw)
+        return raw_against_jpeg(pictures, work, rounds);
     if (!make_pictures(pictures)) {
         std::fprintf(stderr, "cannot write the pictures into %s\n", pictures.c_str());
         return 2;
@@ -346,9 +478,7 @@ int main(int argc, char** argv) {
     const std::string ffmpegOut = std::string(work) + "/ffmpeg.mp4";
     const std::string aloneOut = std::string(work) + "/alone.mp4";
     const std::string w = std::to_string(movieWidth), h = std::to_string(movieHeight);
-    const std::vector<std::string> vantlowCommand = {
-        VANTLOW_BINARY, "--make-movie",           pictures, "-o",        vantlowOut,
-        "--fps",        std::to_string(movieFps), "--size", w + "x" + h, "--force"};
+    const std::vector<std::string> vantlowCommand = make_movie_command(pictures, vantlowOut);
     const std::string deflickerOut = std::string(work) + "/deflicker.mp4";
     std::vector<std::string> deflickerCommand = vantlowCommand;
     deflickerCommand[4] = deflickerOut;
@@ -397,10 +527,7 @@ int main(int argc, char** argv) {
                 pictureCount, pictureWidth, pictureHeight, mib(picture_name(pictures, 1)),
                 movieWidth, movieHeight, movieFps, encoder.preset, encoder.crf, encoder.x264Params,
                 std::thread::hardware_concurrency(), rounds);
-    std::printf("| %-42s | %7s | %6s | %7s | %8s | %7s |\n", "run", "seconds", "fps", "CPU s",
-                "peak MiB", "MiB out");
-    std::printf("|%s|---------|--------|---------|----------|---------|\n",
-                std::string(44, '-').c_str());
+    table_header();
     row("vantlow --make-movie", vantlow, vantlowOut);
     row("vantlow --make-movie --deflicker", deflicker, deflickerOut);
     row("ffmpeg -i frame-%03d.jpg -vf scale,pad", ffmpeg, ffmpegOut);
