@@ -211,6 +211,38 @@ TEST_F(FollowLight, LeavesABoxChosenByHand) {
     EXPECT_NE(out.find("Setting camera paramaters:"), std::string::npos);
 }
 
+// A body that shoots raw alone: no preview shows its pictures, but the meter reads the raw files,
+// and the exposure follows the light as it does on JPEGs.
+class RawFollowLight : public FollowLight {
+  protected:
+    RawFollowLight() : FollowLight(camera + "files raw\n") {}
+};
+
+TEST_F(RawFollowLight, FollowsTheLightFromTheRawFiles) {
+    run_series();
+    const std::vector<Capture> taken = captures();
+    ASSERT_EQ(taken.size(), 30u);
+    int near = 0;
+    for (size_t k = 0; k < 24; ++k)
+        near += std::fabs(taken[k].error) <= 1.0 / 3 + 0.01;
+    EXPECT_GE(near, 21);
+    EXPECT_EQ(taken.back().shutter, "1/8");
+    EXPECT_EQ(taken.back().iso, "200");
+    const SeriesRecord record = read_series_record(newest_series_record(pictures.path()));
+    ASSERT_EQ(record.rows.size(), 30u);
+    EXPECT_TRUE(exposure_followed_light(record));
+    for (const SeriesRecordRow& row : record.rows) {
+        EXPECT_EQ(row.file.substr(row.file.size() - 4), ".DNG");
+        const std::string* brightness = row.field(record_column::brightnessEv);
+        ASSERT_NE(brightness, nullptr);
+        EXPECT_FALSE(brightness->empty()) << "frame " << row.frame << " was not metered";
+    }
+    const std::string out = console.text();
+    EXPECT_NE(out.find("Couldn't load image.\nFollow the light: shutterspeed 1/60 -> 1/50"),
+              std::string::npos)
+        << "the raw file is metered, though not shown";
+}
+
 // A dark scene at 1/4 s in a steady cadence of one second: the shutter lengthens only as far as
 // the second less the time a pass takes besides its exposure, and the ISO makes up the rest.
 class SteadyFollowLight : public FollowLight {
