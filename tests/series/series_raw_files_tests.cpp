@@ -63,6 +63,7 @@ TEST_P(RawFiles, EveryFileOfAFrameIsWrittenDeletedAndRecordedWithIt) {
     options.showRaw = c.showRaw;
     set_window_series_options(options);
     previewBitmap = wxBitmap();
+    thumbnails.clear();
     w.settings("0", "0", std::to_string(c.passes.size()));
     click(startButton);
     ASSERT_TRUE(series_ended(20000));
@@ -72,21 +73,27 @@ TEST_P(RawFiles, EveryFileOfAFrameIsWrittenDeletedAndRecordedWithIt) {
     std::size_t at = 0;
     std::set<std::string> written;
     std::vector<File> recorded;
+    std::size_t shown = 0;
     for (std::size_t pass = 0; pass < c.passes.size(); ++pass) {
         const std::string lines = pass_lines(w, c.passes[pass], int(pass) + 1, c.showRaw);
         at = out.find(lines, at);
         ASSERT_NE(at, std::string::npos) << "pass " << pass + 1 << ":\n"
                                          << lines << "\nin\n"
                                          << out;
+        bool jpeg = false;
         for (const File& file : c.passes[pass]) {
             written.insert(file.name);
             recorded.push_back(file);
+            jpeg = jpeg || !is_raw(file.name);
         }
+        shown += jpeg || c.showRaw;
     }
     EXPECT_EQ(occurrences(out, "Couldn't load image."),
               c.showRaw ? 0 : occurrences(out, "Couldn't load image.\nSleeping"));
     EXPECT_EQ(frameCount, int(c.passes.size())) << "captures are counted, not files";
-    EXPECT_TRUE(previewBitmap.IsOk() || !c.showRaw);
+    EXPECT_EQ(previewBitmap.IsOk(), shown > 0);
+    EXPECT_EQ(thumbnails.size(), shown)
+        << "a thumbnail for each pass that has a JPEG, or a raw file and ShowRaw";
 
     std::set<std::string> onDisk;
     for (const auto& entry : std::filesystem::directory_iterator(w.pictures.path()))
