@@ -4,6 +4,7 @@
 #include "camera/added_files.h"
 #include "camera/camera_handle.h"
 #include "camera/same_camera.h"
+#include "capture/late_files.h"
 #include "capture/light_meter.h"
 #include "capture/picture_file.h"
 #include "capture/series_clock.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <iostream>
 #include <string>
 
@@ -37,25 +37,6 @@ long frames_per_pass(const std::optional<long>& frames) {
 std::optional<CapturedPicture>& newest_capture() {
     static std::optional<CapturedPicture> newest;
     return newest;
-}
-
-// The captures of the last passes, for the frame of a file that the camera reported late.
-// Camera thread.
-std::deque<CapturedPicture>& recent_captures() {
-    static std::deque<CapturedPicture> recent;
-    return recent;
-}
-
-std::string stem_of(const std::string& name) {
-    return name.substr(0, name.rfind('.'));
-}
-
-// A file that came late belongs to the capture of the same name; otherwise to `frame`.
-int frame_of(const AddedFile& file, int frame) {
-    for (const CapturedPicture& capture : recent_captures())
-        if (capture.folder == file.folder && stem_of(capture.name) == stem_of(file.name))
-            return capture.frame;
-    return frame;
 }
 
 // The state of one pass on its way through the camera.
@@ -201,9 +182,7 @@ void Pass::add_capture(const std::string& folder, const std::string& name, int f
     std::optional<CapturedPicture>& newest = newest_capture();
     if (!newest || newest->folder != folder || newest->name < name)
         newest = captured.back();
-    recent_captures().push_back(captured.back());
-    if (recent_captures().size() > 16)
-        recent_captures().pop_front();
+    remember_capture(captured.back());
 }
 
 // The capture's other files, and any the camera reported too late for the pass before, are
@@ -216,7 +195,7 @@ void Pass::take_added_files(int frame) {
             return c.folder == file.folder && c.name == file.name;
         });
         if (!known)
-            add_capture(file.folder, file.name, frame_of(file, frame));
+            add_capture(file.folder, file.name, frame_of_file(file.folder, file.name, frame));
     }
 }
 
@@ -355,7 +334,7 @@ CaptureResult run_capture_pass(const CaptureRequest& request) {
         newest_capture().reset();
     }
     if (request.seriesPass == 1)
-        recent_captures().clear();
+        forget_captures();
     if (request.writeSettings)
         write_settings(request);
     std::cout << "Capturing Image..." << std::endl;
