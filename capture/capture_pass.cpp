@@ -4,9 +4,9 @@
 #include "camera/added_files.h"
 #include "camera/camera_handle.h"
 #include "camera/same_camera.h"
-#include "capture/late_files.h"
 #include "capture/light_meter.h"
 #include "capture/picture_file.h"
+#include "capture/recent_captures.h"
 #include "capture/series_clock.h"
 #include "jpeg/raw_decoder.h"
 #include "record/series_record.h"
@@ -69,7 +69,7 @@ struct Pass {
     void remove_from_camera(const CapturedPicture& entry);
     void show_last();
     bool lose_camera(int code, const CapturedPicture* entry);
-    void note_written(const std::string& path);
+    void note_written(const std::string& path, int frame);
     std::optional<double> metered() const;
     void record(const CapturedPicture& entry, SeriesOutcome outcome,
                 const std::string& written = "",
@@ -123,7 +123,7 @@ void Pass::record(const CapturedPicture& entry, SeriesOutcome outcome, const std
     series_record_add(row);
 }
 
-void Pass::note_written(const std::string& path) {
+void Pass::note_written(const std::string& path, int frame) {
     const bool raw = is_raw_file(path);
     writtenBrightness.reset();
     if (raw && request.followLight) {
@@ -139,9 +139,11 @@ void Pass::note_written(const std::string& path) {
     PreviewImages images;
     if (raw || !request.followLight || !decode_preview_images(shown, &images))
         return;
-    writtenBrightness = picture_brightness(images.preview);
-    shownBrightness = writtenBrightness;
+    shownBrightness = picture_brightness(images.preview);
     shownPreview = images;
+    // A frame's reading is its raw file's, on that file's row.
+    if (!frame_has_raw_file(frame))
+        writtenBrightness = shownBrightness;
 }
 
 // A raw file is read whenever there is one; a JPEG only when it reached the preview.
@@ -275,7 +277,7 @@ void Pass::download(const CapturedPicture& entry) {
         result.status = "Couldn't write file " + wxString(dir.c_str(), *wxConvFileName) + "/" +
                         wxString::FromUTF8(name) + " - check path/permissions/disk space.";
     } else {
-        note_written(written);
+        note_written(written, entry.frame);
         // Before the console says so: a picture reported written always has its row.
         record(entry, SeriesOutcome::Written, written, size);
         wxString number;

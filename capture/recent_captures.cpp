@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "capture/late_files.h"
+#include "capture/recent_captures.h"
 
+#include "jpeg/raw_decoder.h"
+
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -34,4 +37,11 @@ int frame_of_file(const std::string& folder, const std::string& name, int otherw
         if (capture.folder == folder && stem_of(capture.name) == stem_of(name))
             return capture.frame;
     return otherwise;
+}
+
+bool frame_has_raw_file(int frame) {
+    return std::any_of(recent_captures().begin(), recent_captures().end(),
+                       [frame](const CapturedPicture& capture) {
+                           return capture.frame == frame && is_raw_file(capture.name);
+                       });
 }
