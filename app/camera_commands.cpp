@@ -3,6 +3,7 @@
 // camera's part to the camera thread and shows the outcome when it comes back.
 #include "app/command_turns.h"
 #include "app/follow_light_window.h"
+#include "app/series_options_store.h"
 #include "app/series_page.h"
 #include "app/vantlow.h"
 #include "camera/detection.h"
@@ -12,6 +13,7 @@
 #include "capture/run_state.h"
 #include "capture/series.h"
 #include "capture/series_clock.h"
+#include "capture/series_owner.h"
 
 #include <memory>
 
@@ -38,6 +40,8 @@ CaptureRequest read_picture_request() {
     request.framesBefore = frameCount;
     if (captureRunning)
         request.reconnectMinutes = series_reconnect_minutes();
+    request.showRaw =
+        captureRunning ? series_state().options.showRaw : window_series_options().showRaw;
     return request;
 }
 

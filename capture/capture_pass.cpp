@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/capture_pass.h"
 
+#include "camera/added_files.h"
 #include "camera/camera_handle.h"
 #include "camera/same_camera.h"
 #include "capture/light_meter.h"
 #include "capture/picture_file.h"
+#include "capture/recent_captures.h"
 #include "capture/series_clock.h"
+#include "jpeg/raw_decoder.h"
 #include "record/series_record.h"
 
 #include <algorithm>
@@ -45,20 +48,29 @@ struct Pass {
     bool inSeries;
     int lastResult = GP_OK;
     std::vector<CapturedPicture> captured;
-    wxString lastWritten;
+    // The picture the preview shows: the last JPEG written, or the last raw file when the pass
+    // wrote no other.
+    wxString shown;
+    bool shownIsRaw = false;
     std::chrono::steady_clock::time_point lastCaptureEnd; // on the series clock
-    // Following the light, each written picture is measured as it is written, for its row.
-    std::optional<PreviewImages> writtenPreview; // of lastWritten
+    // Following the light, each written picture is measured as it is written, for its row; the
+    // ramp reads the last raw file when there is one, for it does not clip.
+    std::optional<PreviewImages> shownPreview; // of a shown JPEG
+    std::optional<double> shownBrightness;
+    std::optional<double> rawBrightness;
     std::optional<double> writtenBrightness;
 
     void capture_frames(long count);
+    void add_capture(const std::string& folder, const std::string& name, int frame);
+    void take_added_files(int frame);
     std::vector<CapturedPicture> find_lost_capture(const CameraLoss& loss);
     void fetch(const std::vector<CapturedPicture>& pictures);
     void download(const CapturedPicture& entry);
     void remove_from_camera(const CapturedPicture& entry);
     void show_last();
     bool lose_camera(int code, const CapturedPicture* entry);
-    void measure_written();
+    void note_written(const std::string& path, int frame);
+    std::optional<double> metered() const;
     void record(const CapturedPicture& entry, SeriesOutcome outcome,
                 const std::string& written = "",
                 std::optional<std::uint64_t> size = std::nullopt) const;
@@ -111,14 +123,34 @@ void Pass::record(const CapturedPicture& entry, SeriesOutcome outcome, const std
     series_record_add(row);
 }
 
-void Pass::measure_written() {
-    writtenPreview.reset();
+void Pass::note_written(const std::string& path, int frame) {
+    const bool raw = is_raw_file(path);
     writtenBrightness.reset();
-    PreviewImages images;
-    if (!request.followLight || !decode_preview_images(lastWritten, &images))
+    if (raw && request.followLight) {
+        writtenBrightness = raw_brightness(path);
+        rawBrightness = writtenBrightness;
+    }
+    if (raw && !shown.empty() && !shownIsRaw)
         return;
-    writtenBrightness = picture_brightness(images.preview);
-    writtenPreview = images;
+    shown = wxString(path.c_str(), *wxConvFileName);
+    shownIsRaw = raw;
+    shownPreview.reset();
+    shownBrightness.reset();
+    PreviewImages images;
+    if (raw || !request.followLight || !decode_preview_images(shown, &images))
+        return;
+    shownBrightness = picture_brightness(images.preview);
+    shownPreview = images;
+    // A frame's reading is its raw file's, on that file's row.
+    if (!frame_has_raw_file(frame))
+        writtenBrightness = shownBrightness;
+}
+
+// A raw file is read whenever there is one; a JPEG only when it reached the preview.
+std::optional<double> Pass::metered() const {
+    if (rawBrightness)
+        return rawBrightness;
+    return result.preview ? shownBrightness : std::nullopt;
 }
 
 void Pass::capture_frames(long count) {
@@ -137,12 +169,35 @@ void Pass::capture_frames(long count) {
             continue;
         }
         const int frame = request.framesBefore + ++result.framesTaken;
-        std::string location = std::string("New file is in location ") + path.folder + "/" +
-                               path.name + " on the camera.";
-        std::cout << location << std::endl;
-        result.status = wxString::FromUTF8(location);
-        captured.push_back({path.folder, path.name, frame, std::chrono::system_clock::now()});
-        newest_capture() = captured.back();
+        add_capture(path.folder, path.name, frame);
+        take_added_files(frame);
+    }
+}
+
+void Pass::add_capture(const std::string& folder, const std::string& name, int frame) {
+    std::string location =
+        std::string("New file is in location ") + folder + "/" + name + " on the camera.";
+    std::cout << location << std::endl;
+    result.status = wxString::FromUTF8(location);
+    captured.push_back({folder, name, frame, std::chrono::system_clock::now()});
+    // Of a pair the later name is the newer, whichever was reported first.
+    std::optional<CapturedPicture>& newest = newest_capture();
+    if (!newest || newest->folder != folder || newest->name < name)
+        newest = captured.back();
+    remember_capture(captured.back());
+}
+
+// The capture's other files, and any the camera reported too late for the pass before, are
+// taken with it.
+void Pass::take_added_files(int frame) {
+    if (!request.addedFileWaits)
+        return;
+    for (const AddedFile& file : wait_for_added_files(*request.addedFileWaits)) {
+        const bool known = std::any_of(captured.begin(), captured.end(), [&](const auto& c) {
+            return c.folder == file.folder && c.name == file.name;
+        });
+        if (!known)
+            add_capture(file.folder, file.name, frame_of_file(file.folder, file.name, frame));
     }
 }
 
@@ -222,8 +277,7 @@ void Pass::download(const CapturedPicture& entry) {
         result.status = "Couldn't write file " + wxString(dir.c_str(), *wxConvFileName) + "/" +
                         wxString::FromUTF8(name) + " - check path/permissions/disk space.";
     } else {
-        lastWritten = wxString(written.c_str(), *wxConvFileName);
-        measure_written();
+        note_written(written, entry.frame);
         // Before the console says so: a picture reported written always has its row.
         record(entry, SeriesOutcome::Written, written, size);
         wxString number;
@@ -235,7 +289,7 @@ void Pass::download(const CapturedPicture& entry) {
         } else {
             std::cout << "Written file " << written << std::endl;
         }
-        result.status = "Written file " + number + lastWritten;
+        result.status = "Written file " + number + wxString(written.c_str(), *wxConvFileName);
         if (request.remove) {
             CapturedPicture onDisk = entry;
             onDisk.downloaded = true;
@@ -260,11 +314,11 @@ void Pass::remove_from_camera(const CapturedPicture& entry) {
 
 void Pass::show_last() {
     PreviewImages images;
-    if (lastResult != GP_OK || !request.retrieve || lastWritten.empty())
+    if (lastResult != GP_OK || !request.retrieve || shown.empty())
         return;
-    if (writtenPreview)
-        result.preview = writtenPreview;
-    else if (load_preview_images(lastWritten, &images))
+    if (shownPreview)
+        result.preview = shownPreview;
+    else if (load_preview_images(shown, &images, request.showRaw))
         result.preview = images;
 }
 
@@ -281,6 +335,8 @@ CaptureResult run_capture_pass(const CaptureRequest& request) {
         remember_open_camera();
         newest_capture().reset();
     }
+    if (request.seriesPass == 1)
+        forget_captures();
     if (request.writeSettings)
         write_settings(request);
     std::cout << "Capturing Image..." << std::endl;
@@ -289,10 +345,9 @@ CaptureResult run_capture_pass(const CaptureRequest& request) {
     pass.fetch(pass.captured);
     pass.show_last();
     if (request.followLight && !pass.result.lost)
-        pass.result.followLight = follow_light(
-            *request.followLight, pass.result.preview ? pass.writtenBrightness : std::nullopt,
-            request.framesBefore + pass.result.framesTaken,
-            series_clock().now() - pass.lastCaptureEnd);
+        pass.result.followLight = follow_light(*request.followLight, pass.metered(),
+                                               request.framesBefore + pass.result.framesTaken,
+                                               series_clock().now() - pass.lastCaptureEnd);
     return pass.result;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "camera/added_files.h"
 #include "camera/parameter_writer.h"
 #include "capture/camera_loss.h"
 #include "capture/follow_light.h"
@@ -27,6 +28,10 @@ struct CaptureRequest {
     std::int32_t framesBefore = 0; // frames the series had taken when the pass began
     // Set in a series that waits for a lost camera: how long it waits.
     std::optional<long> reconnectMinutes;
+    // How long to wait for the files a capture adds to the one it names; none takes only that
+    // one.
+    std::optional<AddedFileWaits> addedFileWaits = AddedFileWaits{};
+    bool showRaw = false; // the preview decodes a raw file
     // Set in a series whose exposure follows the light.
     std::optional<FollowLightRequest> followLight;
 };

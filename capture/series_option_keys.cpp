@@ -206,6 +206,8 @@ std::vector<OptionKey> make_keys() {
         choice<Sidecars>("Sidecars", &O::sidecars, "Raw sidecars:",
                          {{"none", Sidecars::None, "Write none"},
                           {"xmp", Sidecars::Xmp, "Write an XMP file beside each raw file"}}),
+        flag("ShowRaw", &O::showRaw,
+             "Raw pictures:", "Show raw files in the preview and the gallery"),
     };
 }
 

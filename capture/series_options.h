@@ -36,6 +36,8 @@ struct SeriesOptions {
     bool progressLine = false;
     // Beside each raw file, an XMP sidecar that evens out the series' brightness.
     Sidecars sidecars = Sidecars::None;
+    // The preview and the gallery show raw files too, not only JPEGs.
+    bool showRaw = false;
 
     // Both coordinates, or nothing when either is unset.
     std::optional<Location> location() const;

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/jpeg_preview_decoder.h"
 
+#include "jpeg/raw_decoder.h"
+
 #include <algorithm>
 
 namespace {
 
 // Decodes into the image, which is left empty unless the decoding succeeded.
-template <class Decode> JpegDecodeResult decode_into(wxImage& out, Decode decode) {
+template <class Decode> auto decode_into(wxImage& out, Decode decode) {
     out = wxImage();
-    const JpegDecodeResult result = decode([&out](unsigned width, unsigned height) {
+    const auto result = decode([&out](unsigned width, unsigned height) {
         return out.Create(int(width), int(height), false) ? out.GetData() : nullptr;
     });
-    if (result != JpegDecodeResult::Decoded)
+    if (result != decltype(result)::Decoded)
         out = wxImage();
     return result;
 }
@@ -28,6 +30,18 @@ JpegDecodeResult decode_jpeg_reduced(const wxString& fileName, const wxSize& min
     return decode_into(out, [&](const RgbDestination& destination) {
         return decode_jpeg_scaled(path.data(), unsigned(minSize.x), unsigned(minSize.y),
                                   JpegFit::Fill, destination);
+    });
+}
+
+RawDecodeResult decode_raw_reduced(const wxString& fileName, const wxSize& minSize, wxImage& out) {
+    const wxCharBuffer path = fileName.fn_str();
+    if (!path.data() || !is_raw_file(path.data())) {
+        out = wxImage();
+        return RawDecodeResult::NotRaw;
+    }
+    return decode_into(out, [&](const RgbDestination& destination) {
+        return decode_raw_scaled(path.data(), unsigned(minSize.x), unsigned(minSize.y),
+                                 JpegFit::Fill, destination);
     });
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "jpeg/jpeg_decoder.h"
+#include "jpeg/raw_decoder.h"
 
 #include <cstddef>
 #include <wx/gdicmn.h>
@@ -11,6 +12,9 @@
 // Decodes a JPEG file for the preview at the smallest DCT scale whose output still covers
 // minSize in both dimensions.
 JpegDecodeResult decode_jpeg_reduced(const wxString& fileName, const wxSize& minSize, wxImage& out);
+
+// Decodes a camera's raw file for the preview, as decode_jpeg_reduced does a JPEG.
+RawDecodeResult decode_raw_reduced(const wxString& fileName, const wxSize& minSize, wxImage& out);
 
 // Decodes a JPEG held in memory at the smallest DCT scale whose output still covers the picture
 // as it is shown fitted into `area`, its aspect kept.

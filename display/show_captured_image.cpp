@@ -23,8 +23,19 @@ bool load_any_format(const wxString& fileName, wxImage& image) {
 
 } // namespace
 
-bool decode_preview_images(const wxString& fileName, PreviewImages* images) {
+bool decode_preview_images(const wxString& fileName, PreviewImages* images, bool showRaw) {
     wxImage image;
+    if (showRaw) {
+        switch (decode_raw_reduced(fileName, previewSize, image)) {
+        case RawDecodeResult::Decoded:
+            *images = scale_for_preview(image);
+            return true;
+        case RawDecodeResult::Failed:
+            return false;
+        case RawDecodeResult::NotRaw:
+            break;
+        }
+    }
     switch (decode_jpeg_reduced(fileName, previewSize, image)) {
     case JpegDecodeResult::Decoded:
         break;
@@ -40,8 +51,8 @@ bool decode_preview_images(const wxString& fileName, PreviewImages* images) {
     return true;
 }
 
-bool load_preview_images(const wxString& fileName, PreviewImages* images) {
-    if (decode_preview_images(fileName, images))
+bool load_preview_images(const wxString& fileName, PreviewImages* images, bool showRaw) {
+    if (decode_preview_images(fileName, images, showRaw))
         return true;
     std::cout << "Couldn't load image." << std::endl;
     return false;

@@ -211,6 +211,43 @@ TEST_F(FollowLight, LeavesABoxChosenByHand) {
     EXPECT_NE(out.find("Setting camera paramaters:"), std::string::npos);
 }
 
+// A body that shoots raw, alone or with a JPEG: the meter reads the raw files, whether a preview
+// shows them or not, and the exposure follows the light as it does on JPEGs. A frame's reading is
+// on its raw file's row.
+class RawFollowLight : public FollowLight, public testing::WithParamInterface<const char*> {
+  protected:
+    RawFollowLight() : FollowLight(camera + "files " + GetParam() + "\n") {}
+};
+
+TEST_P(RawFollowLight, FollowsTheLightFromTheRawFiles) {
+    run_series();
+    const std::vector<Capture> taken = captures();
+    ASSERT_EQ(taken.size(), 30u);
+    int near = 0;
+    for (size_t k = 0; k < 24; ++k)
+        near += std::fabs(taken[k].error) <= 1.0 / 3 + 0.01;
+    EXPECT_GE(near, 21);
+    EXPECT_EQ(taken.back().shutter, "1/8");
+    EXPECT_EQ(taken.back().iso, "200");
+    const SeriesRecord record = read_series_record(newest_series_record(pictures.path()));
+    const bool pair = std::string(GetParam()) != "raw";
+    ASSERT_EQ(record.rows.size(), pair ? 60u : 30u);
+    EXPECT_TRUE(exposure_followed_light(record));
+    for (const SeriesRecordRow& row : record.rows) {
+        const bool raw = row.file.substr(row.file.size() - 4) == ".DNG";
+        const std::string* brightness = row.field(record_column::brightnessEv);
+        EXPECT_EQ(brightness && !brightness->empty(), raw) << row.file;
+    }
+    const std::string out = console.text();
+    EXPECT_EQ(out.find("Couldn't load image.") == std::string::npos, pair);
+    EXPECT_NE(out.find(" deleted from camera.\n\n" +
+                       std::string(pair ? "" : "Couldn't load image.\n") +
+                       "Follow the light: shutterspeed 1/60 -> 1/50"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, RawFollowLight, testing::Values("raw", "jpeg+raw"));
+
 // A dark scene at 1/4 s in a steady cadence of one second: the shutter lengthens only as far as
 // the second less the time a pass takes besides its exposure, and the ISO makes up the rest.
 class SteadyFollowLight : public FollowLight {

@@ -6,9 +6,10 @@
 //     scenario must log with times): a capture starts CAPTURE-DELAY-MS before its line. Prints
 //     the mean period between capture starts, the largest lateness of a start after the grid
 //     of INTERVAL laid through the earliest one, and the largest lateness_ms of the record.
-//   series_bench SCENARIO-LOG --soak PASSES
+//   series_bench SCENARIO-LOG --soak PASSES [raw]
 //     runs a steady series at interval 1 s on a clock that skips its waits, and prints resident
-//     memory, open files and threads at pass 100 and at the end.
+//     memory, open files and threads at pass 100 and at the end. With raw the series follows
+//     the light and shows raw files, so that a raw body's pictures are metered and decoded.
 //   series_bench SCENARIO-LOG --steady-figures PASSES INTERVAL
 //     runs a steady series on the real clock and prints from its record how late each pass
 //     started (median and worst), the GUI thread's processor time per pass and the resident
@@ -205,11 +206,13 @@ void light(const std::string& log, const std::string& dir, long passes, bool fol
         std::printf("measured-within-third-percent -\n");
 }
 
-void soak(long passes) {
+void soak(long passes, bool raw) {
     SkippingClock clock;
     use_series_clock(&clock);
     SeriesOptions options;
     options.cadence = Cadence::Steady;
+    options.followLight = raw;
+    options.showRaw = raw;
     run_series(options, 1, passes);
     Sample at100, atEnd;
     // Both while the worker runs.
@@ -262,13 +265,14 @@ void steady_figures(const std::string& dir, long passes, long interval) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool soaking = argc == 4 && std::string(argv[2]) == "--soak";
+    const bool soaking = (argc == 4 || (argc == 5 && std::string(argv[4]) == "raw")) &&
+                         std::string(argv[2]) == "--soak";
     const bool lighting = (argc == 5 || argc == 6) && std::string(argv[2]) == "--light";
     const bool figures = argc == 5 && std::string(argv[2]) == "--steady-figures";
     if (!soaking && !lighting && !figures && argc != 6) {
         std::fprintf(stderr,
                      "usage: series_bench SCENARIO-LOG steady|pause INTERVAL PASSES "
-                     "CAPTURE-DELAY-MS\n       series_bench SCENARIO-LOG --soak PASSES\n"
+                     "CAPTURE-DELAY-MS\n       series_bench SCENARIO-LOG --soak PASSES [raw]\n"
                      "       series_bench SCENARIO-LOG --light PASSES follow|fixed [KEEP-DIR]\n"
                      "       series_bench SCENARIO-LOG --steady-figures PASSES INTERVAL\n");
         return 2;
@@ -288,7 +292,7 @@ int main(int argc, char** argv) {
     std::ofstream(log, std::ios::trunc).flush();
 
     if (soaking) {
-        soak(std::atol(argv[3]));
+        soak(std::atol(argv[3]), argc == 5);
     } else if (figures) {
         steady_figures(dir, std::atol(argv[3]), std::atol(argv[4]));
     } else if (lighting) {

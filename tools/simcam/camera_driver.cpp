@@ -258,17 +258,24 @@ std::string store_capture_files(const std::string& folder, const std::string& na
     return raw_first ? raw : jpeg;
 }
 
-// Answers at once: the next added file when its time has come, else a timeout.
-int wait_for_event(Camera* camera, int, CameraEventType* type, void** data, GPContext* context) {
+// The next added file when its time has come, else a timeout: at once, or after the whole
+// timeout with event-wait-blocks.
+int wait_for_event(Camera* camera, int timeout, CameraEventType* type, void** data,
+                   GPContext* context) {
     if (const int error = request(camera))
         return logged(error, "wait_for_event");
     *type = GP_EVENT_TIMEOUT;
     *data = nullptr;
-    if (memory.added.empty())
+    const int blocking = memory.scenario().event_wait_blocks ? timeout : 0;
+    if (memory.added.empty()) {
+        pause_ms(blocking);
         return GP_OK;
+    }
     AddedFile& file = memory.added.front();
-    if (file.waits_left-- > 0)
+    if (file.waits_left-- > 0) {
+        pause_ms(blocking);
         return GP_OK;
+    }
     const int appended =
         gp_filesystem_append(camera->fs, file.folder.c_str(), file.name.c_str(), context);
     if (appended < GP_OK && appended != GP_ERROR_FILE_EXISTS)

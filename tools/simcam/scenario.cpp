@@ -183,7 +183,8 @@ void Parser::directive(const std::string& word, const std::vector<std::string>& 
         {"single-config", &Scenario::single_config},
         {"preview-log", &Scenario::preview_log},
         {"forget-settings", &Scenario::forget_settings},
-        {"log-times", &Scenario::log_times}};
+        {"log-times", &Scenario::log_times},
+        {"event-wait-blocks", &Scenario::event_wait_blocks}};
     static const std::map<std::string, std::vector<FailRule> Scenario::*> fails = {
         {"capture-fail", &Scenario::capture_fails},
         {"download-fail", &Scenario::download_fails},

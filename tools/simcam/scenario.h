@@ -109,6 +109,8 @@ struct Scenario {
     // How many waits for an event answer "timeout" before the second file is reported: with 0
     // it comes at the first wait after its capture.
     int added_file_late = 0;
+    // Whether a wait with nothing to report takes its whole timeout, as a real body's does.
+    bool event_wait_blocks = false;
     int init_delay_ms = 0;
     int get_config_delay_ms = 0;
     int set_config_delay_ms = 0;
