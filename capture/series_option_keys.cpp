@@ -188,6 +188,11 @@ std::vector<OptionKey> make_keys() {
         flag("ProgressLine", &O::progressLine, "Progress:",
              // Two lines, as wide as the others.
              "Show a progress line in a second field of the\nstatus bar while a series runs"),
+        choice<Resume>("Resume", &O::resume, "After a crash:",
+                       {{"no", Resume::No, "Start afresh"},
+                        {"ask", Resume::Ask, "Ask whether to go on with the series"},
+                        {"yes", Resume::Yes, "Go on with the series at once"}}),
+        flag("StartAtLogin", &O::startAtLogin, "At login:", "Start Vantlow when I log in"),
     };
 }
 

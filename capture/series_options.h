@@ -14,6 +14,7 @@
 enum class Cadence { Pause, Steady };
 enum class CameraLost { End, Reconnect };
 enum class Apertures { Fixed, Free };
+enum class Resume { No, Ask, Yes };
 
 struct SeriesOptions {
     Cadence cadence = Cadence::Pause;
@@ -33,6 +34,10 @@ struct SeriesOptions {
     Apertures apertures = Apertures::Fixed;
     // A second field of the status bar shows the progress while a series runs.
     bool progressLine = false;
+    // A series cut off by the process's death goes on at the next start.
+    Resume resume = Resume::No;
+    // An XDG autostart entry starts Vantlow at login, so a series goes on after a power cut.
+    bool startAtLogin = false;
 
     // Both coordinates, or nothing when either is unset.
     std::optional<Location> location() const;
