@@ -20,6 +20,7 @@
 #include <gphoto2/gphoto2-port-result.h>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -98,12 +99,15 @@ CameraLoss left_on_camera(const SeriesState& series) {
     }
     if (!loss.lostCaptureAfter)
         return loss;
-    const std::string& newest = loss.lostCaptureAfter->name;
+    const CapturedPicture& newest = *loss.lostCaptureAfter;
+    const std::time_t since = Wall::to_time_t(newest.captured);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(series.directory, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() == newest.size() && name > newest)
-            loss.pending.push_back({loss.lostCaptureAfter->folder, name, 0, Wall::now(), true});
+        struct stat file {};
+        if (name.size() == newest.name.size() && name > newest.name &&
+            stat(entry.path().c_str(), &file) == 0 && file.st_mtime >= since)
+            loss.pending.push_back({newest.folder, name, 0, Wall::now(), true});
     }
     return loss;
 }
