@@ -11,7 +11,7 @@ export XDG_STATE_HOME=$work/xdg/state
 mkdir -p "$XDG_CONFIG_HOME/vantlow"
 
 # options LINE...: the [Series] group of the options file.
-options() { printf '[Series]\nResume=yes\n%s\n' "$@" >"$XDG_CONFIG_HOME/vantlow/vantlow.conf"; }
+options() { printf '[Series]\n%s\n' "$@" >"$XDG_CONFIG_HOME/vantlow/vantlow.conf"; }
 
 wait_logged() {
   for _ in $(seq 100); do
@@ -29,12 +29,13 @@ at_pause() { wait_lines 1 "File IMG_0002.JPG deleted from camera."; sleep 1; }
 at_armed() { wait_lines 1 "Starting capture."; sleep 1; }
 
 # kill_and_resume CASE SCENARIO MOMENT INTERVAL [OPTION]: a four-frame series killed at MOMENT,
-# then started again; its pictures, console lines and record are checked.
+# then started again (with Resume=ask, the dialog's default answer is taken); its pictures,
+# console lines and record are checked.
 kill_and_resume() {
-  local case=$1 first second numbers
+  local case=$1 first second numbers box
   rm -rf "$pictures" "$XDG_STATE_HOME" "$work/card" "$work/camera.log"
   mkdir -p "$pictures"
-  options "${5:-}"
+  options "${5:-Resume=yes}"
   use_scenario "$2
 card $work/card"
   start_app
@@ -50,6 +51,11 @@ card $work/card"
   [ -f "$XDG_STATE_HOME/vantlow/series.journal" ] || fail "$case: the killed series left no journal"
 
   start_app
+  if [ "${5:-}" = Resume=ask ]; then
+    box=$(wait_window "Resume the series?") || fail "$case: no dialog asks whether to resume"
+    [ "$(lines "Capturing Image...")" = 0 ] || fail "$case: the series went on before the answer"
+    keys "$box" Return
+  fi
   main_window
   wait_lines 1 "4 frames captured - stopping capture." 90
   second=$work/stdout
@@ -83,7 +89,42 @@ kill_and_resume capture "capture-delay-ms 1500" at_capture 1
 kill_and_resume download "download-bytes-per-second 30000" at_download 1
 kill_and_resume deletion "delete-delay-ms 2000" at_deletion 1
 kill_and_resume pause "" at_pause 4
+kill_and_resume asked "" at_pause 2 Resume=ask
 # Armed for the next whole minute, at least 20 s away.
 start=$(date -d "@$((($(date +%s) + 80) / 60 * 60))" +%H:%M)
-kill_and_resume armed "" at_armed 1 "StartAt=$start"
+kill_and_resume armed "" at_armed 1 "Resume=yes
+StartAt=$start"
+
+# not_resumed JOURNAL LINE: a start with this journal resumes nothing and says LINE once.
+not_resumed() {
+  rm -rf "$pictures" && mkdir -p "$pictures"
+  options Resume=yes
+  use_scenario ""
+  printf '%b' "$1" >"$XDG_STATE_HOME/vantlow/series.journal"
+  start_app
+  main_window
+  sleep 1
+  [ "$(lines_like "The series in the journal is not resumed: $2")" = 1 ] ||
+    fail "no line says why the journal ($1) is not resumed"
+  [ "$(lines "Starting capture.")$(lines "Capturing Image...")" = 00 ] || fail "a series ran"
+  menu x
+  wait_exit 10
+}
+mkdir -p "$XDG_STATE_HOME/vantlow"
+rm -f "$XDG_STATE_HOME"/vantlow/series.journal*
+for bad in "vantlow-series-journal 0\\n|it comes from another version of Vantlow" \
+  "vantlow-series-journal 1\\nphase sideways\\n|it cannot be read" \
+  "vantlow-series-journal 1\\nphase running\\ndirectory $work/gone\\n|its working directory $work/gone is gone"; do
+  not_resumed "${bad%%|*}" "${bad#*|}; the journal is kept as .*/series\\.journal\\.bad-[0-9-]+\\."
+  kept=$(ls "$XDG_STATE_HOME"/vantlow/series.journal.bad-*)
+  [ "$(printf '%b' "${bad%%|*}")" = "$(cat "$kept")" ] || fail "the bad journal was not kept as it was"
+  rm "$kept"
+  [ -e "$XDG_STATE_HOME/vantlow/series.journal" ] && fail "the bad journal stayed in place"
+done
+# Another Vantlow holds the series: this one leaves it, and its journal, alone.
+good="vantlow-series-journal 1\\nphase running\\ndirectory $pictures\\n"
+exec 9>"$XDG_STATE_HOME/vantlow/series.lock"
+flock 9
+not_resumed "$good" "another Vantlow holds it\\."
+[ -f "$XDG_STATE_HOME/vantlow/series.journal" ] || fail "the journal another Vantlow holds was moved"
 echo "resume: ok"
