@@ -52,7 +52,7 @@ card $work/card"
 
   start_app
   if [ "${5:-}" = Resume=ask ]; then
-    box=$(wait_window "Resume the series?") || fail "$case: no dialog asks whether to resume"
+    box=$(wait_window "Resume the series\\?") || fail "$case: no dialog asks whether to resume"
     [ "$(lines "Capturing Image...")" = 0 ] || fail "$case: the series went on before the answer"
     keys "$box" Return
   fi
