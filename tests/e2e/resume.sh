@@ -49,6 +49,8 @@ card $work/card"
   first=$work/$case.stdout
   mv "$work/stdout" "$first"
   [ -f "$XDG_STATE_HOME/vantlow/series.journal" ] || fail "$case: the killed series left no journal"
+  # Down for a few of its one-second slots.
+  [ "$case" = steady ] && sleep 3
 
   start_app
   if [ "${5:-}" = Resume=ask ]; then
@@ -78,6 +80,13 @@ card $work/card"
   [ "$case" = armed ] || [ "$(grep -c ',resumed' "$record")" = 1 ] || fail "$case: the record has no resumed row"
   [ "$(grep ',written' "$record" | cut -d, -f1 | tr '\n' ' ')" = "1 2 3 4 " ] ||
     fail "$case: the record's frames are not 1 to 4: $(cat "$record")"
+  # A steady series keeps its slots: those lost while it was down are missed, and the passes
+  # of the record go on from where they were.
+  if [ "$case" = steady ]; then
+    [ "$(grep -c ',missed,' "$record")" -ge 1 ] || fail "$case: no slot recorded as missed: $(cat "$record")"
+    sort -t, -k2,2n -c <(tail -n +2 "$record" | grep -v ',resumed') ||
+      fail "$case: the passes of the record do not go on in order"
+  fi
   menu x
   wait_exit 10
   [ "$exit_status" = 0 ] || fail "$case: File > Exit ended the program with '$exit_status'"
@@ -90,6 +99,8 @@ kill_and_resume download "download-bytes-per-second 30000" at_download 1
 kill_and_resume deletion "delete-delay-ms 2000" at_deletion 1
 kill_and_resume pause "" at_pause 4
 kill_and_resume asked "" at_pause 2 Resume=ask
+kill_and_resume steady "" at_pause 1 "Resume=yes
+Cadence=steady"
 # Armed for the next whole minute, at least 20 s away.
 start=$(date -d "@$((($(date +%s) + 80) / 60 * 60))" +%H:%M)
 kill_and_resume armed "" at_armed 1 "Resume=yes
