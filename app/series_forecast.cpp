@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/series_forecast.h"
 
+#include "capture/series_owner.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <wx/datetime.h>
@@ -23,6 +25,12 @@ SeriesFigures within_reach(SeriesFigures f) {
     f.plan.runtimeMinutes = std::clamp(f.plan.runtimeMinutes, -farthestMinutes, farthestMinutes);
     f.plan.maxFrames = std::clamp(f.plan.maxFrames, long(INT32_MIN), long(INT32_MAX));
     f.framesPerPass = std::clamp(f.framesPerPass, 0L, mostFramesPerPass);
+    // An armed series makes its first pass at its start time, and its runtime counts from then.
+    if (f.armedUntil) {
+        f.start = *f.armedUntil;
+        f.passSince = std::max(f.now, *f.armedUntil);
+        f.nextPass.reset();
+    }
     return f;
 }
 
@@ -46,8 +54,14 @@ Standing standing(const SeriesFigures& f) {
     if (f.nextPass)
         return {*f.nextPass, f.frames};
     const Time passEnd = std::max(f.now, f.passSince + f.passLength);
-    return {passEnd + std::chrono::seconds(f.plan.interval),
+    const Duration interval = std::chrono::seconds(f.plan.interval);
+    return {f.plan.steady ? std::max(passEnd, f.passSince + interval) : passEnd + interval,
             f.frames + std::max(0L, f.framesPerPass)};
+}
+
+Duration pass_period(const SeriesFigures& f) {
+    const Duration interval = std::chrono::seconds(f.plan.interval);
+    return f.plan.steady ? std::max(f.passLength, interval) : f.passLength + interval;
 }
 
 struct Ending {
@@ -70,11 +84,9 @@ std::optional<Ending> frame_limit_end(const SeriesFigures& f, const Standing& s,
     return Ending{*end, s.frames + passes * f.framesPerPass};
 }
 
-// The limit is tested as each pause ends, so the series ends at the first test after it.
-std::optional<Ending> time_limit_end(const SeriesFigures& f, const Standing& s, Duration period) {
-    if (f.plan.runtimeMinutes == 0)
-        return std::nullopt;
-    const Time deadline = f.start + std::chrono::minutes(f.plan.runtimeMinutes);
+// The runtime and the end time are tested as each pause ends, so the series ends at the first
+// test after its deadline.
+Ending deadline_end(const SeriesFigures& f, const Standing& s, Duration period, Time deadline) {
     if (period <= Duration::zero())
         return Ending{std::max(s.nextPass, deadline), std::nullopt};
     const long long passes = passes_to_cover(deadline - s.nextPass, period);
@@ -84,7 +96,13 @@ std::optional<Ending> time_limit_end(const SeriesFigures& f, const Standing& s, 
     return Ending{s.nextPass + passes * period, frames};
 }
 
+std::optional<Ending> earlier(std::optional<Ending> one, std::optional<Ending> other) {
+    return !one || (other && other->end < one->end) ? other : one;
+}
+
 const wxString separator = wxString::FromUTF8(" \u00b7 ");
+
+} // namespace
 
 wxString size_text(std::uint64_t bytes) {
     return wxFileName::GetHumanReadableSize(wxULongLong(bytes), "0 B", 1, wxSIZE_CONV_SI);
@@ -106,16 +124,17 @@ wxString clock_text(Time when, Time now) {
     return at.Format(at.IsSameDate(today) ? "%H:%M" : "%a %H:%M");
 }
 
-} // namespace
-
 SeriesForecast forecast_series(const SeriesFigures& figures) {
     const SeriesFigures f = within_reach(figures);
     const Standing s = standing(f);
-    const Duration period = f.passLength + std::chrono::seconds(f.plan.interval);
+    const Duration period = pass_period(f);
     std::optional<Ending> ending = frame_limit_end(f, s, period);
-    if (const auto byTime = time_limit_end(f, s, period);
-        byTime && (!ending || byTime->end < ending->end))
-        ending = byTime;
+    if (f.plan.runtimeMinutes != 0)
+        ending =
+            earlier(ending, deadline_end(f, s, period,
+                                         f.start + std::chrono::minutes(f.plan.runtimeMinutes)));
+    if (f.endAt)
+        ending = earlier(ending, deadline_end(f, s, period, *f.endAt));
 
     SeriesForecast forecast;
     if (!ending)
@@ -149,7 +168,9 @@ wxString progress_text(const SeriesFigures& f, const SeriesForecast& forecast,
     }
     parts.Add(count);
 
-    if (f.armedUntil) {
+    if (f.cameraLostSince) {
+        parts.Add("waiting for the camera since " + clock_text(*f.cameraLostSince, f.now));
+    } else if (f.armedUntil) {
         const auto wait = std::chrono::ceil<std::chrono::minutes>(*f.armedUntil - f.now);
         const long long minutes = std::max<long long>(0, wait.count());
         parts.Add("starts " + clock_text(*f.armedUntil, f.now) +
@@ -174,4 +195,24 @@ wxString progress_text(const SeriesFigures& f, const SeriesForecast& forecast,
     for (const wxString& part : parts)
         line += (line.empty() ? "" : separator) + part;
     return line;
+}
+
+void take_owner_figures(const SeriesState& state, const SeriesProgress& progress,
+                        SeriesFigures& figures) {
+    figures.plan = {state.fields.interval, state.fields.runtime, state.fields.maxFrames,
+                    state.options.cadence == Cadence::Steady};
+    figures.armedUntil = progress.armedUntil;
+    figures.nextPass = progress.nextPassWall;
+    figures.endAt = progress.endAt;
+    figures.cameraLostSince = camera_lost_since(state.notices);
+}
+
+std::optional<SeriesFigures::Time> camera_lost_since(const std::vector<SeriesNotice>& notices) {
+    for (auto notice = notices.rbegin(); notice != notices.rend(); ++notice) {
+        if (notice->kind == NoticeKind::CameraLost)
+            return notice->when;
+        if (notice->kind != NoticeKind::Info)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }

@@ -2,39 +2,105 @@
 #include "app/series_options_page.h"
 #include "capture/series_options_file.h"
 
+#include "app/progress_panel.h"
 #include "app/series_options_store.h"
 #include "capture/series_option_keys.h"
+#include "capture/series_owner.h"
 #include "display/light_plot.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/settings.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
 const int gap = 6;
-const int fieldWidth = 340;
+const int fieldWidth = 150;
+const int hintWidth = 250;
 // The options scroll, so that the page never needs more room than the window's other pages.
-const int shortestOptions = 220;
+const int shortestOptions = 150;
 
-wxStaticText* hint_text(wxWindow* page, const wxString& text) {
-    auto* hint = new wxStaticText(page, wxID_ANY, text);
-    hint->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-    hint->Wrap(fieldWidth);
-    return hint;
+struct Group {
+    const char* title;
+    std::vector<const char*> keys;
+};
+
+// Every key not named here goes with the pictures.
+const Group groups[] = {
+    {"Series", {"Cadence", "KeepAwake", "ProgressLine", "Resume", "StartAtLogin"}},
+    {"Camera lost", {"OnCameraLost", "ReconnectMinutes"}},
+    {"Schedule", {"StartAt", "EndAt", "Latitude", "Longitude"}},
+    {"Follow the light",
+     {"FollowLight", "TargetBrightness", "MaxStepEV", "SlowestShutter", "HighestISO", "Apertures"}},
+};
+
+std::vector<const OptionKey*> keys_of(const Group& group) {
+    std::vector<const OptionKey*> keys;
+    for (const char* name : group.keys) {
+        if (const OptionKey* key = series_option_key(name))
+            keys.push_back(key);
+    }
+    return keys;
 }
 
-wxStaticText* problem_text(wxWindow* page, const wxString& name) {
-    auto* problem =
-        new wxStaticText(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, name);
-    problem->SetForegroundColour(*wxRED);
-    problem->Hide();
-    return problem;
+std::vector<const OptionKey*> other_keys() {
+    std::set<std::string> grouped;
+    for (const Group& group : groups)
+        grouped.insert(group.keys.begin(), group.keys.end());
+    std::vector<const OptionKey*> keys;
+    for (const OptionKey& key : series_option_keys()) {
+        if (!grouped.count(key.name))
+            keys.push_back(&key);
+    }
+    return keys;
 }
 
 wxString current_text(const std::string& key) {
     return wxString::FromUTF8(series_option_text(window_series_options(), key));
+}
+
+wxString refused_text(const std::string& key) {
+    return "Not saved: expected " + wxString::FromUTF8(series_option_expected(key));
+}
+
+void show_hint(wxStaticText* hint, const wxString& text, bool refused) {
+    hint->SetLabel(text);
+    hint->Wrap(hintWidth);
+    hint->SetForegroundColour(refused ? *wxRED
+                                      : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    hint->Refresh();
+}
+
+// As tall as the longer of its two texts, so that neither moves the rows below it.
+wxStaticText* hint_text(wxWindow* box, const std::string& key, const wxString& usual) {
+    auto* hint = new wxStaticText(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                  key + "Hint");
+    int tallest = 0;
+    for (const wxString& text : {refused_text(key), usual}) {
+        show_hint(hint, text, false);
+        tallest = std::max(tallest, hint->GetBestSize().y);
+    }
+    hint->SetMinSize(wxSize(hintWidth, tallest));
+    return hint;
+}
+
+// A bar that is always there, not one drawn over the rows only while they scroll.
+void keep_scroll_bar_in_view(wxScrolledWindow* window) {
+#ifdef __WXGTK__
+    if (GTK_IS_SCROLLED_WINDOW(window->GetHandle()))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(window->GetHandle()), FALSE);
+#else
+    (void)window;
+#endif
 }
 
 } // namespace
@@ -43,54 +109,91 @@ SeriesOptionsPage::SeriesOptionsPage(wxNotebook* notebook)
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               "SeriesOptions") {
     // Made with a size: GTK complains of a scroll bar laid out in none.
-    options_ =
-        new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(fieldWidth, shortestOptions),
-                             wxVSCROLL | wxTAB_TRAVERSAL | wxNO_BORDER, "SeriesOptionRows");
-    rows_ = new wxFlexGridSizer(2, gap, 2 * gap);
-    for (const OptionKey& key : series_option_keys()) {
-        switch (key.control) {
-        case OptionControl::Choice:
-            add_choice(key);
-            break;
-        case OptionControl::Check:
-            add_check(key);
-            break;
-        case OptionControl::Number:
-            add_number(key);
-            break;
-        case OptionControl::Text:
-            add_text(key);
-            break;
-        }
-    }
-
+    options_ = new wxScrolledWindow(
+        this, wxID_ANY, wxDefaultPosition, wxSize(fieldWidth + hintWidth, shortestOptions),
+        wxVSCROLL | wxALWAYS_SHOW_SB | wxTAB_TRAVERSAL | wxNO_BORDER, "SeriesOptionRows");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    add_file_problems(column);
+    for (const Group& group : groups)
+        add_group(group.title, keys_of(group), column);
+    add_group("Pictures", other_keys(), column);
     auto* margins = new wxBoxSizer(wxVERTICAL);
-    margins->Add(rows_, 0, wxALL, 3 * gap);
+    margins->Add(column, 0, wxEXPAND | wxALL, 2 * gap);
     options_->SetSizer(margins);
     options_->SetScrollRate(0, 10);
+    keep_scroll_bar_in_view(options_);
     options_->SetMinSize(
         wxSize(margins->GetMinSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, options_),
                shortestOptions));
 
-    saveProblem_ = problem_text(this, "SaveProblem");
     auto* page = new wxBoxSizer(wxVERTICAL);
+    page->Add(new ProgressPanel(this), 0, wxEXPAND);
     page->Add(options_, 1, wxEXPAND);
-    page->Add(saveProblem_, 0, wxLEFT | wxRIGHT, 3 * gap);
-    page->Add(new LightPlot(this), 0, wxEXPAND | wxALL, 3 * gap);
+    page->Add(new LightPlot(this), 0, wxEXPAND | wxALL, 2 * gap);
     SetSizer(page);
 }
 
-void SeriesOptionsPage::add_row(const OptionKey& key, wxSizer* control) {
-    rows_->Add(new wxStaticText(options_, wxID_ANY, wxString::FromUTF8(key.label)), 0,
-               wxALIGN_TOP | wxTOP, gap);
-    rows_->Add(control);
+// What the console said of the options file as it was read, for a window whose console no one
+// sees.
+void SeriesOptionsPage::add_file_problems(wxSizer* column) {
+    const std::vector<std::string>& said = window_series_options_problems();
+    if (said.empty())
+        return;
+    wxString text;
+    for (const std::string& line : said)
+        text += (text.empty() ? "" : "\n") + wxString::FromUTF8(line);
+    auto* problems = new wxStaticText(options_, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0,
+                                      "OptionsFileProblems");
+    problems->SetForegroundColour(*wxRED);
+    problems->Wrap(fieldWidth + hintWidth);
+    column->Add(problems, 0, wxALL, gap);
 }
 
-void SeriesOptionsPage::add_choice(const OptionKey& key) {
+void SeriesOptionsPage::add_group(const wxString& title, const std::vector<const OptionKey*>& keys,
+                                  wxSizer* column) {
+    if (keys.empty())
+        return;
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, options_, title);
+    Rows rows{box->GetStaticBox(), new wxGridBagSizer(gap, 2 * gap)};
+    for (const OptionKey* key : keys)
+        add_key(*key, rows);
+    box->Add(rows.grid, 0, wxALL, gap);
+    column->Add(box, 0, wxEXPAND | wxBOTTOM, gap);
+}
+
+void SeriesOptionsPage::add_key(const OptionKey& key, Rows& rows) {
+    switch (key.control) {
+    case OptionControl::Choice:
+        add_choice(key, rows);
+        break;
+    case OptionControl::Check:
+        add_check(key, rows);
+        break;
+    case OptionControl::Number:
+        add_number(key, rows);
+        break;
+    case OptionControl::Text:
+        add_text(key, rows);
+        break;
+    }
+}
+
+// Without a hint, the control takes the hint's column too.
+void SeriesOptionsPage::add_row(const OptionKey& key, Rows& rows, wxWindow* control,
+                                wxWindow* hint) {
+    const int row = rows.grid->GetRows();
+    rows.grid->Add(new wxStaticText(rows.box, wxID_ANY, wxString::FromUTF8(key.label)),
+                   wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_TOP | wxTOP, gap);
+    rows.grid->Add(control, wxGBPosition(row, 1), wxGBSpan(1, hint ? 1 : 2));
+    if (hint)
+        rows.grid->Add(hint, wxGBPosition(row, 2), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+}
+
+void SeriesOptionsPage::add_choice(const OptionKey& key, Rows& rows) {
     wxArrayString labels;
     for (const auto& word : key.words)
         labels.Add(wxString::FromUTF8(word.second));
-    auto* choice = new wxChoice(options_, wxID_ANY, wxDefaultPosition, wxDefaultSize, labels, 0,
+    auto* choice = new wxChoice(rows.box, wxID_ANY, wxDefaultPosition, wxDefaultSize, labels, 0,
                                 wxDefaultValidator, key.name);
     const std::string current = series_option_text(window_series_options(), key.name);
     for (size_t i = 0; i < key.words.size(); ++i) {
@@ -102,45 +205,38 @@ void SeriesOptionsPage::add_choice(const OptionKey& key) {
         if (chosen >= 0)
             change(key.name, key.words[static_cast<size_t>(chosen)].first);
     });
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(choice);
-    add_row(key, sizer);
+    add_row(key, rows, choice);
 }
 
-void SeriesOptionsPage::add_number(const OptionKey& key) {
+void SeriesOptionsPage::add_number(const OptionKey& key, Rows& rows) {
     long current = key.least;
     current_text(key.name).ToLong(&current);
-    auto* number = new wxSpinCtrl(options_, wxID_ANY, wxEmptyString, wxDefaultPosition,
+    auto* number = new wxSpinCtrl(rows.box, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                   wxDefaultSize, wxSP_ARROW_KEYS, static_cast<int>(key.least),
                                   static_cast<int>(key.most), static_cast<int>(current), key.name);
     number->Bind(wxEVT_SPINCTRL, [this, number, &key](wxSpinEvent&) {
         change(key.name, std::to_string(number->GetValue()));
     });
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(number);
-    sizer->Add(new wxStaticText(options_, wxID_ANY, wxString::FromUTF8(key.hint)), 0,
-               wxALIGN_CENTER_VERTICAL | wxLEFT, gap);
-    add_row(key, sizer);
+    add_row(key, rows, number, new wxStaticText(rows.box, wxID_ANY, wxString::FromUTF8(key.hint)));
 }
 
-void SeriesOptionsPage::add_check(const OptionKey& key) {
-    auto* check = new wxCheckBox(options_, wxID_ANY, wxString::FromUTF8(key.hint),
+void SeriesOptionsPage::add_check(const OptionKey& key, Rows& rows) {
+    auto* check = new wxCheckBox(rows.box, wxID_ANY, wxString::FromUTF8(key.hint),
                                  wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, key.name);
     check->SetValue(current_text(key.name) == "true");
     check->Bind(wxEVT_CHECKBOX, [this, check, &key](wxCommandEvent&) {
         change(key.name, check->IsChecked() ? "true" : "false");
     });
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(check, 0, wxTOP, gap);
-    add_row(key, sizer);
+    add_row(key, rows, check);
 }
 
-void SeriesOptionsPage::add_text(const OptionKey& key) {
+void SeriesOptionsPage::add_text(const OptionKey& key, Rows& rows) {
     auto* text =
-        new wxTextCtrl(options_, wxID_ANY, current_text(key.name), wxDefaultPosition,
+        new wxTextCtrl(rows.box, wxID_ANY, current_text(key.name), wxDefaultPosition,
                        wxSize(fieldWidth, -1), wxTE_PROCESS_ENTER, wxDefaultValidator, key.name);
+    const wxString usual = wxString::FromUTF8(key.hint);
     Field& field =
-        fields_.emplace_back(Field{key.name, text, problem_text(options_, key.name + "Problem")});
+        fields_.emplace_back(Field{key.name, text, hint_text(rows.box, key.name, usual), usual});
     text->Bind(wxEVT_TEXT, [&field](wxCommandEvent&) { field.edited = true; });
     text->Bind(wxEVT_TEXT_ENTER, [this, &field](wxCommandEvent&) { commit(field); });
     text->Bind(wxEVT_KILL_FOCUS, [this, &field](wxFocusEvent& event) {
@@ -151,11 +247,7 @@ void SeriesOptionsPage::add_text(const OptionKey& key) {
         });
         event.Skip();
     });
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(text);
-    sizer->Add(hint_text(options_, wxString::FromUTF8(key.hint)));
-    sizer->Add(field.problem);
-    add_row(key, sizer);
+    add_row(key, rows, text, field.hint);
 }
 
 bool SeriesOptionsPage::change(const std::string& key, const std::string& text) {
@@ -168,10 +260,8 @@ bool SeriesOptionsPage::change(const std::string& key, const std::string& text) 
         return true;
     set_window_series_options(options);
     std::string failure;
-    show_problem(saveProblem_,
-                 save_series_option(series_options_path(), key, options, failure)
-                     ? wxString()
-                     : "Kept for this run, but not saved: " + wxString::FromUTF8(failure));
+    if (!save_series_option(series_options_path(), key, options, failure))
+        add_series_notice(NoticeKind::Info, "Kept for this run, but not saved: " + failure);
     return true;
 }
 
@@ -179,19 +269,7 @@ void SeriesOptionsPage::commit(Field& field) {
     field.edited = false;
     const wxString text = field.text->GetValue().Strip(wxString::both);
     if (change(field.key, text.utf8_string()))
-        show_problem(field.problem, wxEmptyString);
+        show_hint(field.hint, field.usual, false);
     else
-        show_problem(field.problem, "Not saved: expected " +
-                                        wxString::FromUTF8(series_option_expected(field.key)));
-}
-
-void SeriesOptionsPage::show_problem(wxStaticText* problem, const wxString& text) {
-    if (problem->GetLabel() == text && problem->IsShown() == !text.empty())
-        return;
-    problem->SetLabel(text);
-    problem->Wrap(fieldWidth);
-    problem->Show(!text.empty());
-    options_->FitInside();
-    options_->Layout();
-    Layout();
+        show_hint(field.hint, refused_text(field.key), true);
 }

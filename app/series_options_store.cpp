@@ -12,10 +12,20 @@ SeriesOptions& options() {
     return held;
 }
 
+std::vector<std::string>& problems() {
+    static std::vector<std::string> said;
+    return said;
+}
+
 } // namespace
 
 void load_window_series_options() {
-    options() = load_series_options(series_options_path());
+    problems().clear();
+    options() = load_series_options(series_options_path(), &problems());
+}
+
+const std::vector<std::string>& window_series_options_problems() {
+    return problems();
 }
 
 const SeriesOptions& window_series_options() {

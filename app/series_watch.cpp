@@ -42,7 +42,6 @@ SeriesWatch::~SeriesWatch() {
 
 void SeriesWatch::series_started() {
     const SeriesState series = series_state();
-    plan_ = {series.fields.interval, series.fields.runtime, series.fields.maxFrames};
     directory_ = series.directory;
     start_ = series_clock().wall_now();
     writtenBefore_ = pictures_written();
@@ -129,24 +128,20 @@ void SeriesWatch::ask_battery() {
     });
 }
 
-void SeriesWatch::show() {
+std::optional<SeriesFigures> SeriesWatch::figures() const {
     if (!watching_)
-        return;
-    ask_battery();
+        return std::nullopt;
+    const SeriesState series = series_state();
     SeriesFigures figures;
-    figures.plan = plan_;
+    take_owner_figures(series, series_progress(), figures);
     // Each pass reads the field afresh; text that is no number takes no picture.
     if (!framesText->GetValue().ToLong(&figures.framesPerPass))
         figures.framesPerPass = 0;
     // The series' own clock, which tests may drive.
     figures.now = series_clock().wall_now();
-    figures.start = start_;
-    figures.frames = running_ ? frameCount.load() : 0;
-    shownFrames_ = figures.frames;
-    const SeriesProgress progress = series_progress();
-    figures.armedUntil = progress.armedUntil;
-    figures.nextPass = progress.nextPassWall;
-    shownNextPass_ = progress.nextPassWall;
+    // From the owner rather than from the last idle event, so that no figure lags the pass.
+    figures.start = series.began.value_or(start_);
+    figures.frames = series.began ? frameCount.load() : 0;
     figures.passSince = inPass_ ? passSince_ : figures.now;
     if (passes_ > 0)
         figures.passLength = passTime_ / passes_;
@@ -157,7 +152,16 @@ void SeriesWatch::show() {
     else if (written.count > 0)
         figures.pictureSize = written.lastSize;
     figures.freeBytes = free_space(directory_);
+    return figures;
+}
 
+void SeriesWatch::show() {
+    if (!watching_)
+        return;
+    ask_battery();
+    const SeriesFigures figures = *this->figures();
+    shownFrames_ = figures.frames;
+    shownNextPass_ = figures.nextPass;
     const wxString text = progress_text(figures, forecast_series(figures), battery_, notice_);
     wxStatusBar* bar = frame_->GetStatusBar();
     if (bar->GetFieldsCount() == 2 && bar->GetStatusText(1) != text)

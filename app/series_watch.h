@@ -27,6 +27,11 @@ class SeriesWatch {
     // Start was pressed: the owner has the series' limits and folder.
     void series_started();
 
+    // The figures of the series under way, as the progress line shows them; none without one.
+    std::optional<SeriesFigures> figures() const;
+    // The camera's battery as last read during a series.
+    const std::optional<std::string>& battery() const { return battery_; }
+
   private:
     void follow_series(const SeriesState& series);
     void series_ended();
@@ -45,7 +50,6 @@ class SeriesWatch {
 
     bool watching_ = false;
     bool running_ = false;
-    SeriesPlan plan_;
     std::string directory_;
     Clock::time_point start_;
     PicturesWritten writtenBefore_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/follow_light.h"
 
+#include "capture/series_owner.h"
+
 #include <gphoto2/gphoto2-result.h>
 
 #include <algorithm>
@@ -62,6 +64,7 @@ FollowLightResult follow_light(const FollowLightRequest& request, std::optional<
         if (written == GP_OK) {
             result.written.push_back(change.setting);
             std::cout << change.line << std::endl;
+            add_series_notice(NoticeKind::Info, change.line);
         } else {
             result.point.exposureEv = step.currentEv;
             std::cout << refused_ramp_change(change, written) << std::endl;

@@ -3,6 +3,7 @@
 
 #include <wx/string.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -67,6 +68,20 @@ template <typename T> bool from_whole_text(const std::string& text, T& value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
+// "48,85" as well as "48.85": a photographer writes decimals as the country does.
+bool from_decimal_text(std::string text, double& value) {
+    if (text.find('.') == std::string::npos && std::count(text.begin(), text.end(), ',') == 1)
+        text[text.find(',')] = '.';
+    return from_whole_text(text, value);
+}
+
+// "sunrise - 30" as well as "sunrise-30".
+std::string without_spaces_around_sign(std::string text) {
+    if (text.find_first_of("+-") != std::string::npos)
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
 std::string text_of(long value) {
     char text[64];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
@@ -103,7 +118,7 @@ OptionKey series_time(const char* name, SeriesTime SeriesOptions::*field, Series
                         series_time_text(word) +
                             ", HH:MM or dawn, sunrise, sunset or dusk with optional +/- minutes");
     key.read = [field, word](const std::string& text, SeriesOptions& options) {
-        const auto time = parse_series_time(text);
+        const auto time = parse_series_time(without_spaces_around_sign(text));
         if (!time || (*time != word && (time->kind == SeriesTime::Kind::Now ||
                                         time->kind == SeriesTime::Kind::Limits)))
             return false;
@@ -120,7 +135,7 @@ OptionKey decimal(const char* name, double SeriesOptions::*field, double least, 
                         "a decimal from " + text_of(least) + " to " + text_of(most));
     key.read = [=](const std::string& text, SeriesOptions& options) {
         double value = 0;
-        if (!from_whole_text(text, value) || !(value >= least && value <= most))
+        if (!from_decimal_text(text, value) || !(value >= least && value <= most))
             return false;
         options.*field = value;
         return true;
@@ -140,7 +155,7 @@ OptionKey degrees(const char* name, std::optional<double> SeriesOptions::*field,
             (options.*field).reset();
             return true;
         }
-        if (!from_whole_text(text, value) || !(std::fabs(value) <= limit))
+        if (!from_decimal_text(text, value) || !(std::fabs(value) <= limit))
             return false;
         options.*field = value;
         return true;

@@ -4,6 +4,7 @@
 #include "capture/key_file_group.h"
 #include "capture/options_file.h"
 #include "capture/series_option_keys.h"
+#include "capture/series_owner.h"
 
 #include <wx/utils.h>
 
@@ -15,8 +16,12 @@ namespace {
 
 const char group[] = "Series";
 
-void say(const std::string& file, const std::string& line) {
+// On the console, and as a notice for a window whose console no one sees.
+void say(const std::string& file, const std::string& line, std::vector<std::string>* said) {
     std::cout << file << ": " << line << std::endl;
+    add_series_notice(NoticeKind::Info, file + ": " + line);
+    if (said)
+        said->push_back(file + ": " + line);
 }
 
 } // namespace
@@ -28,26 +33,29 @@ std::string series_options_path() {
     return base + "/vantlow/vantlow.conf";
 }
 
-SeriesOptions load_series_options(const std::string& path) {
+SeriesOptions load_series_options(const std::string& path, std::vector<std::string>* said) {
     SeriesOptions options;
     const std::string file = std::filesystem::path(path).filename().string();
     const OptionsFileText read = read_options_file(path);
     if (!read.problem.empty())
-        say(file, read.problem + "; using the defaults");
+        say(file, read.problem + "; using the defaults", said);
     const KeyFileGroup series = read_key_file_group(read.text, group);
     for (const std::string& problem : series.problems)
-        say(file, problem);
+        say(file, problem, said);
     for (const OptionKey& key : series_option_keys()) {
         const auto found = series.values.find(key.name);
         if (found == series.values.end())
             continue;
         if (series.repeated.count(key.name))
-            say(file, "[Series] " + key.name + " is given more than once; the last one counts");
+            say(file, "[Series] " + key.name + " is given more than once; the last one counts",
+                said);
         if (key.read(found->second, options))
             continue;
         const std::string fallback = key.default_text();
-        say(file, "[Series] " + key.name + "=\"" + found->second + "\" is not " + key.expected +
-                      "; " + (fallback.empty() ? "left unset" : "using " + fallback));
+        say(file,
+            "[Series] " + key.name + "=\"" + found->second + "\" is not " + key.expected + "; " +
+                (fallback.empty() ? "left unset" : "using " + fallback),
+            said);
     }
     return options;
 }

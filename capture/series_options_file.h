@@ -4,6 +4,7 @@
 #include "capture/series_options.h"
 
 #include <string>
+#include <vector>
 
 // $XDG_CONFIG_HOME/vantlow/vantlow.conf, with ~/.config when the variable is unset, empty or
 // not an absolute path.
@@ -13,8 +14,10 @@ std::string series_options_path();
 // gets its default and one line on the console, as does each line that the file's reader
 // cannot make sense of and each key given more than once. A file that cannot be read at all (not
 // a plain file, a link to nothing, larger than 64 KiB) is one line and the defaults. Keys it
-// does not know are left alone: a later version's file reads without complaint.
-SeriesOptions load_series_options(const std::string& path);
+// does not know are left alone: a later version's file reads without complaint. Each line is a
+// notice of the series owner too, and is added to `said` when given.
+SeriesOptions load_series_options(const std::string& path,
+                                  std::vector<std::string>* said = nullptr);
 
 // Writes the one key's value from `options` into its line of [Series], making the folder and
 // the file if need be; every other line stays as it is. On failure returns false with the

@@ -13,9 +13,14 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/scrolwin.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,10 +58,10 @@ void enter(const SeriesWindow& w, const char* name, const wxString& text) {
     send(field, wxEVT_TEXT_ENTER);
 }
 
-// What the page shows in red below a field, its lines joined; empty when nothing is shown.
+// What the hint beside a field says in red, its lines joined; empty while it is not red.
 std::string problem(const SeriesWindow& w, const std::string& key) {
-    auto* text = find_control<wxStaticText>(w.frame->get(), key + "Problem");
-    if (!text || !text->IsShown())
+    auto* text = find_control<wxStaticText>(w.frame->get(), key + "Hint");
+    if (!text || text->GetForegroundColour() != *wxRED)
         return std::string();
     wxString label = text->GetLabel();
     label.Replace("\n", " ");
@@ -156,6 +161,15 @@ TEST_F(OptionsFile, ADamagedValueGetsItsDefaultAndOneConsoleLine) {
                                     std::string(startUp));
     EXPECT_EQ(control<wxChoice>(w, "Cadence")->GetSelection(), 0);
     EXPECT_EQ(control<wxTextCtrl>(w, "Latitude")->GetValue(), "12.5");
+    // On the page too, for a window whose console no one sees.
+    const std::string said =
+        "vantlow.conf: [Series] Cadence=\"sideways\" is not one of pause, steady; using pause";
+    wxString shown = control<wxStaticText>(w, "OptionsFileProblems")->GetLabel();
+    shown.Replace("\n", " ");
+    EXPECT_EQ(shown.utf8_string(), said);
+    pump_events(50);
+    const wxString notice = control<wxStaticText>(w, "ProgressNotice0")->GetLabel();
+    EXPECT_TRUE(notice.EndsWith("  " + wxString::FromUTF8(said))) << notice;
     enter(w, "Latitude", "12.5");
     enter(w, "StartAt", "now");
     EXPECT_EQ(read_file(file), text) << "Enter where nothing changed writes nothing";
@@ -372,6 +386,78 @@ TEST_F(OptionsFile, FollowTheLightRowsAndThePlotOfTheRamp) {
         EXPECT_TRUE(w.log.errors().empty()) << "no message box";
     }
     add_light_point({2, 0.5, 0, 10.0});
+}
+
+// Everything written to the standard error while it lives, where GTK complains.
+class StderrCapture {
+  public:
+    StderrCapture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture() {
+        restore();
+        std::fclose(file_);
+    }
+    std::string text() {
+        restore();
+        std::string all;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;)
+            all += static_cast<char>(c);
+        return all;
+    }
+
+  private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_;
+};
+
+// Every scrolled part of every page, scrolled a step at a time to its end and back.
+void scroll_through(wxWindow* window) {
+    for (wxWindow* child : window->GetChildren())
+        scroll_through(child);
+    auto* scrolled = dynamic_cast<wxScrolledWindow*>(window);
+    if (!scrolled)
+        return;
+    int x = 0, y = 0;
+    scrolled->GetVirtualSize(&x, &y);
+    for (int step = 0; step * 10 <= y; ++step) {
+        scrolled->Scroll(0, step);
+        pump_events(5);
+    }
+    scrolled->Scroll(0, 0);
+}
+
+TEST_F(OptionsFile, StartingScrollingEveryPageAndClosingSayNothingOnTheConsole) {
+    StderrCapture errors;
+    {
+        SeriesWindow w;
+        wxNotebook* book = (*w.frame)->notebook;
+        for (size_t page = 0; page < book->GetPageCount(); ++page) {
+            book->SetSelection(page);
+            pump_events(50);
+            scroll_through(book->GetPage(page));
+        }
+        auto* rows = find_control<wxScrolledWindow>(w.frame->get(), "SeriesOptionRows");
+        ASSERT_NE(rows, nullptr);
+        book->SetSelection(4);
+        pump_events(50);
+        EXPECT_GT(rows->GetVirtualSize().y, rows->GetClientSize().y)
+            << "there is something to scroll";
+        EXPECT_TRUE(w.log.errors().empty());
+    }
+    const std::string said = errors.text();
+    EXPECT_EQ(said.find("Gtk-CRITICAL"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Gtk-WARNING"), std::string::npos) << said;
 }
 
 } // namespace

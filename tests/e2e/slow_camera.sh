@@ -43,4 +43,17 @@ wait_gone "$main" 10 || fail "the window stayed on screen after File > Exit"
 wait_exit 6
 [ "$exit_status" = 0 ] || fail "with the camera hanging, the program ended with status '$exit_status'"
 [ -z "$(ls -A "$pictures")" ] || fail "left in the working directory: $(ls -A "$pictures")"
+# A series in the middle of a 20-second exposure: Exit ends the program within 2.5 seconds.
+rm -f "$pictures"/*
+use_scenario "capture-delay-ms 20000"
+start_app
+main_window
+press Start
+sleep 2
+menu x
+exited=$(date +%s%N)
+wait_exit 5
+[ "$exit_status" = 0 ] || fail "during a long exposure, the program ended with status '$exit_status'"
+took=$((($(date +%s%N) - exited) / 1000000))
+[ "$took" -le 2500 ] || fail "Exit during a long exposure took $took ms"
 echo "slow camera: ok"

@@ -179,6 +179,36 @@ TEST(SeriesOptionsFile, EveryKeyRoundTripsAndTheRestOfTheFileStays) {
     EXPECT_TRUE(console.lines().empty()) << console.lines().front();
 }
 
+// As a photographer types them: a decimal comma, spaces about an offset's sign; what is read is
+// written back the one way.
+struct TypedCase {
+    const char* key;
+    const char* typed;
+    const char* kept; // empty: refused
+};
+
+class TypedValue : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedValue, IsReadAsMeantOrRefused) {
+    const TypedCase& c = GetParam();
+    SeriesOptions options;
+    const std::string before = series_option_text(options, c.key);
+    EXPECT_EQ(set_series_option(options, c.key, c.typed), *c.kept != '\0');
+    EXPECT_EQ(series_option_text(options, c.key), *c.kept ? c.kept : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommasAndSpaces, TypedValue,
+    testing::Values(TypedCase{"Latitude", "48,85", "48.85"},
+                    TypedCase{"Longitude", "-2,35", "-2.35"},
+                    TypedCase{"TargetBrightness", "-0,7", "-0.7"},
+                    TypedCase{"SlowestShutter", "2,5", "2.5"}, TypedCase{"Latitude", "48,85,1", ""},
+                    TypedCase{"Latitude", "1.5,2", ""}, TypedCase{"Latitude", "1 000", ""},
+                    TypedCase{"HighestISO", "6400,0", ""},
+                    TypedCase{"EndAt", "sunrise - 30", "sunrise-30"},
+                    TypedCase{"StartAt", " Sunset +15", "sunset+15"},
+                    TypedCase{"StartAt", "sunset 15", ""}, TypedCase{"StartAt", "10 : 30", ""}));
+
 TEST(SeriesOptionsFile, SaveThatCannotWriteSaysWhy) {
     TempDir dir;
     write_file(dir.file("vantlow"), "a file where the folder should be");

@@ -6,6 +6,7 @@
 #include "app/vantlow.h"
 #include "camera/settings_page.h"
 #include "capture/run_state.h"
+#include "capture/series_owner.h"
 #include "record/series_record.h"
 #include "support/gui_harness.h"
 #include "support/simcam_scenario.h"
@@ -160,6 +161,15 @@ TEST_F(FollowLight, FollowsADarkeningSceneToItsLimits) {
     EXPECT_NE(at, std::string::npos);
     EXPECT_EQ(out.find("as far as the limits allow", at + limit.size()), std::string::npos)
         << "said once";
+    // Each change is a notice of the series too, for a window whose console no one sees.
+    int changes = 0;
+    for (const SeriesNotice& notice : series_state().notices) {
+        if (notice.text.rfind("Follow the light: shutterspeed", 0) != 0)
+            continue;
+        ++changes;
+        EXPECT_NE(out.find("\n" + notice.text + "\n"), std::string::npos) << notice.text;
+    }
+    EXPECT_GE(changes, 3);
 
     const SeriesRecord record = read_series_record(newest_series_record(pictures.path()));
     ASSERT_EQ(record.rows.size(), 30u);

@@ -3,10 +3,13 @@
 // private bus, and the progress line in the status bar. The console stays as without them.
 #include "series/series_window.h"
 
+#include "app/series_options_store.h"
 #include "app/series_page.h"
 #include "platform/free_space.h"
 #include "platform/private_bus.h"
+#include "support/driven_clock.h"
 #include "support/environment_variable.h"
+#include "support/time_zone.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <regex>
 #include <wx/checkbox.h>
 #include <wx/filename.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 
 namespace {
@@ -238,6 +242,172 @@ TEST(SeriesProgress, FiguresAfterThreePassesAndTheDiskThatWillNotLast) {
     click(stopButton);
     ASSERT_TRUE(series_ended(5000));
     EXPECT_TRUE(w.log.errors().empty()) << "no message box";
+}
+
+// The progress panel of the Series Options page, on a clock the test drives.
+
+using namespace std::chrono_literals;
+
+// 2026-06-21 10:00:00 UTC.
+const std::chrono::system_clock::time_point tenOClock =
+    std::chrono::system_clock::from_time_t(1782036000);
+
+// The panel's lines, from its state to its newest notice, without the empty ones at the end.
+std::string panel(const SeriesWindow& w, std::size_t lines = 5) {
+    const char* names[] = {"ProgressState", "ProgressFrames", "ProgressEnd", "ProgressDisk",
+                           "ProgressNotice0"};
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) {
+        auto* line = find_control<wxStaticText>(w.frame->get(), names[i]);
+        text += (i ? "\n" : "") + (line ? line->GetLabel().utf8_string() : "<none>");
+    }
+    return text;
+}
+
+bool panel_says(const SeriesWindow& w, const std::string& text, std::size_t lines = 5) {
+    return pump_until([&] { return panel(w, lines) == text; }, 10000);
+}
+
+// Pumps events until the worker waits on the clock with the console ending in `tail`.
+bool waits_after(const SeriesWindow& w, DrivenClock& clock, const std::string& tail) {
+    return pump_until([&] { return clock.waiting_until() && ends_with(w.console.text(), tail); },
+                      20000);
+}
+
+SeriesOptions options_of(const std::function<void(SeriesOptions&)>& set) {
+    SeriesOptions options;
+    options.keepAwake = false;
+    set(options);
+    return options;
+}
+
+const std::string dot = "\u00b7";
+
+TEST(SeriesProgressPanel, FiguresAfterThreePassesOfKnownSizes) {
+    ConfigHome config;
+    TimeZone zone("UTC0");
+    DrivenClock clock(tenOClock);
+    FreeSpace disk;
+    disk.bytes = 1000000000;
+    SeriesWindow w(batteryCamera);
+    set_window_series_options(options_of([](SeriesOptions&) {}));
+    w.settings("10", "0", "10");
+    click(startButton);
+    for (int pass = 1; pass <= 3; ++pass) {
+        ASSERT_TRUE(waits_after(w, clock, w.pass(pass, pass) + "Sleeping for 10 seconds... "))
+            << pass;
+        // Never a frame behind the file just written.
+        const std::string shown = "Running: between passes\nFrame " + std::to_string(pass) +
+                                  " of 10 " + dot + " next pass";
+        EXPECT_TRUE(pump_until([&] { return panel(w, 2).rfind(shown, 0) == 0; }, 500)) << panel(w);
+        if (pass < 3)
+            clock.finish_wait();
+    }
+    const std::uint64_t mean = (picture_size(w, 1) + picture_size(w, 2) + picture_size(w, 3)) / 3;
+    EXPECT_TRUE(panel_says(w, "Running: between passes\nFrame 3 of 10 " + dot +
+                                  " next pass 10:00:30 (in 10 s)\nEnds about 10:01 after 10 "
+                                  "frames " +
+                                  dot + " movie 0.4 s\nDisk: " + size_text(mean * 7) +
+                                  " needed, 1.0 GB free " + dot + " Battery 80%\n"))
+        << panel(w);
+    EXPECT_EQ(w.camera.count("get_single_config"), 1) << "the battery read once, for both";
+
+    click(stopButton);
+    EXPECT_TRUE(panel_says(w, "Ended: stopped\n3 frames taken\n\n\n")) << "at once";
+    clock.finish_wait();
+    ASSERT_TRUE(series_ended(5000));
+    set_window_series_options(SeriesOptions());
+}
+
+// Armed at 10:00 for 10:30, ending at 10:31 with no limits: passes at 10:30:00, :20 and :40.
+TEST(SeriesProgressPanel, AnArmedSeriesEndsAfterItStartsAtItsEndTime) {
+    ConfigHome config;
+    TimeZone zone("UTC0");
+    DrivenClock clock(tenOClock);
+    SeriesWindow w;
+    set_window_series_options(options_of([](SeriesOptions& o) {
+        o.cadence = Cadence::Steady;
+        o.startAt = SeriesTime::clock(10, 30);
+        o.endAt = SeriesTime::clock(10, 31);
+        o.progressLine = true;
+    }));
+    w.settings("20", "0", "0");
+    click(startButton);
+    ASSERT_TRUE(pump_until([&] { return clock.waiting_until().has_value(); }, 10000));
+    const std::string ends = "Ends about 10:31 after 3 frames " + dot + " movie 0.1 s";
+    EXPECT_TRUE(panel_says(
+        w, "Armed until 10:30\nFrame 0 (no frame limit) " + dot + " first pass 10:30\n" + ends, 3))
+        << panel(w);
+    EXPECT_TRUE(progress_has(w, "starts 10:30, in 0 h 30 min " + dot + " ends about 10:31 " + dot +
+                                    " movie 0.1 s"))
+        << progress(w);
+
+    clock.finish_wait();
+    ASSERT_TRUE(waits_after(w, clock, w.pass(1, 1) + "Sleeping for 20.0 seconds... "));
+    EXPECT_TRUE(panel_says(w,
+                           "Running: between passes\nFrame 1 (no frame limit) " + dot +
+                               " next pass 10:30:20 (in 20 s)\n" + ends,
+                           3))
+        << panel(w);
+    ASSERT_TRUE(pump_until(
+        [&] {
+            clock.finish_wait();
+            return workers() == 0 && buttons() == idle;
+        },
+        20000));
+    EXPECT_TRUE(panel_says(w, "Ended: End time 10:31 reached - stopping capture.\n3 frames "
+                              "taken\n\n\n10:31:00  End time 10:31 reached - stopping capture."))
+        << panel(w);
+    set_window_series_options(SeriesOptions());
+}
+
+std::string body(const char* serial) {
+    return std::string("config \"Camera Configuration\"\n  text serialnumber \"Serial Number\" "
+                       "value=\"") +
+           serial + "\"\nend\npicture jpeg 64 48\n";
+}
+
+TEST(SeriesProgressPanel, WaitsForTheCameraWhileItIsAway) {
+    ConfigHome config;
+    TimeZone zone("UTC0");
+    DrivenClock clock(tenOClock);
+    FreeSpace disk; // none known
+    SeriesWindow w(body("SN-0001") + "capture-vanish 2 3600000");
+    set_window_series_options(options_of([](SeriesOptions& o) {
+        o.onCameraLost = CameraLost::Reconnect;
+        o.progressLine = true;
+    }));
+    w.settings("10", "0", "0");
+    click(startButton);
+    ASSERT_TRUE(waits_after(w, clock, "Sleeping for 10 seconds... "));
+    clock.finish_wait();
+    const std::string lost = "Camera lost (-7: I/O problem); trying to reconnect every 2 "
+                             "seconds for up to 30 minutes.";
+    ASSERT_TRUE(
+        pump_until([&] { return w.console.text().find(lost) != std::string::npos; }, 10000));
+    EXPECT_TRUE(panel_says(w,
+                           "Waiting for the camera since 10:00:10\nFrame 1 (no frame "
+                           "limit)\nNo end set " +
+                               dot + " movie 0.0 s so far\n",
+                           4))
+        << panel(w);
+    EXPECT_EQ(panel(w).substr(panel(w).rfind('\n') + 1), "10:00:10  " + lost);
+    EXPECT_TRUE(progress_has(w, "Frame 1 " + dot + " waiting for the camera since 10:00 " + dot))
+        << progress(w);
+    EXPECT_EQ(progress(w).find("capturing"), std::string::npos) << progress(w);
+
+    w.camera.replace(body("SN-0001"));
+    clock.advance(2s);
+    ASSERT_TRUE(pump_until(
+        [&] { return panel(w, 1).rfind("Running", 0) == 0 && clock.waiting_until(); }, 10000))
+        << panel(w);
+    EXPECT_EQ(panel(w).substr(panel(w).rfind('\n') + 1),
+              "10:00:12  Camera back after 2 s; going on with the series.");
+    click(stopButton);
+    clock.finish_wait();
+    ASSERT_TRUE(series_ended(5000));
+    EXPECT_TRUE(w.log.errors().empty());
+    set_window_series_options(SeriesOptions());
 }
 
 } // namespace

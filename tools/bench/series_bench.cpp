@@ -9,6 +9,10 @@
 //   series_bench SCENARIO-LOG --soak PASSES
 //     runs a steady series at interval 1 s on a clock that skips its waits, and prints resident
 //     memory, open files and threads at pass 100 and at the end.
+//   series_bench SCENARIO-LOG --steady-figures PASSES INTERVAL
+//     runs a steady series on the real clock and prints from its record how late each pass
+//     started (median and worst), the GUI thread's processor time per pass and the resident
+//     memory at the end.
 //   series_bench SCENARIO-LOG --light PASSES follow|fixed [KEEP-DIR]
 //     runs a steady series at interval 10 s on a clock that skips its waits, with the exposure
 //     following the light or left as it is, and prints from the camera's log how far its
@@ -37,7 +41,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -220,20 +226,57 @@ void soak(long passes) {
     std::printf("soak-threads %ld %ld\n", at100.threads, atEnd.threads);
 }
 
+// Processor time the main (GUI) thread has used, in clock ticks.
+long gui_thread_ticks() {
+    std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) // utime, stime
+            ticks += std::atol(field.c_str());
+    return ticks;
+}
+
+void steady_figures(const std::string& dir, long passes, long interval) {
+    SeriesOptions options;
+    options.cadence = Cadence::Steady;
+    const long before = gui_thread_ticks();
+    run_series(options, interval, passes);
+    pump_until(series_over);
+    const double guiMs =
+        double(gui_thread_ticks() - before) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    std::vector<long> late;
+    for (const SeriesRecordRow& row : read_series_record(newest_series_record(dir)).rows)
+        if (const std::string* field = row.field(record_column::latenessMs))
+            late.push_back(std::atol(field->c_str()));
+    std::sort(late.begin(), late.end());
+    std::printf("passes %zu\n", late.size());
+    std::printf("lateness-median-ms %ld\n", late.empty() ? -1 : late[late.size() / 2]);
+    std::printf("lateness-worst-ms %ld\n", late.empty() ? -1 : late.back());
+    std::printf("gui-ms-per-pass %.2f\n", late.empty() ? 0.0 : guiMs / double(late.size()));
+    std::printf("rss-kib-end %ld\n", proc_status("VmRSS:"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool soaking = argc == 4 && std::string(argv[2]) == "--soak";
     const bool lighting = (argc == 5 || argc == 6) && std::string(argv[2]) == "--light";
-    if (!soaking && !lighting && argc != 6) {
+    const bool figures = argc == 5 && std::string(argv[2]) == "--steady-figures";
+    if (!soaking && !lighting && !figures && argc != 6) {
         std::fprintf(stderr,
                      "usage: series_bench SCENARIO-LOG steady|pause INTERVAL PASSES "
                      "CAPTURE-DELAY-MS\n       series_bench SCENARIO-LOG --soak PASSES\n"
-                     "       series_bench SCENARIO-LOG --light PASSES follow|fixed [KEEP-DIR]\n");
+                     "       series_bench SCENARIO-LOG --light PASSES follow|fixed [KEEP-DIR]\n"
+                     "       series_bench SCENARIO-LOG --steady-figures PASSES INTERVAL\n");
         return 2;
     }
     const std::string log = argv[1];
-    const std::string dir = std::filesystem::temp_directory_path() / "vantlow-series-bench";
+    // Two benches may run side by side.
+    const std::string dir = std::filesystem::temp_directory_path() /
+                            ("vantlow-series-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
 
@@ -246,6 +289,8 @@ int main(int argc, char** argv) {
 
     if (soaking) {
         soak(std::atol(argv[3]));
+    } else if (figures) {
+        steady_figures(dir, std::atol(argv[3]), std::atol(argv[4]));
     } else if (lighting) {
         light(log, dir, std::atol(argv[3]), std::string(argv[4]) == "follow");
     } else {
