@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/heap_policy.h"
+#include "app/series_resume.h"
 #include "app/vantlow.h"
 
 #include <wx/imagjpeg.h>
@@ -19,5 +20,6 @@ bool MyApp::OnInit() {
     frame->SetMaxSize(mainWindowSize);
     frame->SetVirtualSize(mainWindowSize);
     frame->Show(true);
+    resume_series_at_start_up(frame);
     return true;
 }

@@ -124,6 +124,13 @@ void MyFrame::ReconnectCamera(const CameraLoss& loss, std::function<void()> back
     });
 }
 
+void MyFrame::FetchLeftPictures(const CameraLoss& left) {
+    command_turns().start_camera_job([this, left, request = read_picture_request()] {
+        auto fetched = std::make_shared<CaptureResult>(fetch_pictures(request, left));
+        return std::function<void()>([this, fetched] { CaptureImage(*fetched); });
+    });
+}
+
 void MyFrame::CameraNotBack(int result) {
     print_failed_capture(result);
     CaptureResult failed;

@@ -36,7 +36,7 @@ struct Group {
 
 // Every key not named here goes with the pictures.
 const Group groups[] = {
-    {"Series", {"Cadence", "KeepAwake", "ProgressLine"}},
+    {"Series", {"Cadence", "KeepAwake", "ProgressLine", "Resume", "StartAtLogin"}},
     {"Camera lost", {"OnCameraLost", "ReconnectMinutes"}},
     {"Schedule", {"StartAt", "EndAt", "Latitude", "Longitude"}},
     {"Follow the light",

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/series_options_store.h"
+#include "app/autostart.h"
 #include "capture/series_options_file.h"
+
+#include <iostream>
 
 namespace {
 
@@ -30,5 +33,9 @@ const SeriesOptions& window_series_options() {
 }
 
 void set_window_series_options(const SeriesOptions& changed) {
+    std::string failure;
+    if (changed.startAtLogin != options().startAtLogin &&
+        !set_autostart(changed.startAtLogin, failure))
+        std::cout << autostart_entry_path() << ": " << failure << std::endl;
     options() = changed;
 }

@@ -42,6 +42,8 @@ class MyFrame : public wxFrame {
     // A series waiting for its lost camera: one try to take it back, and with it back, the
     // pictures left on its card fetched; `back` is called then.
     void ReconnectCamera(const CameraLoss& loss, std::function<void()> back);
+    // A resumed series: the pictures its cut pass left on the camera's card are fetched.
+    void FetchLeftPictures(const CameraLoss& left);
     // The camera stayed away too long: the series ends as after a failed capture.
     void CameraNotBack(int result);
     MyThread* CreateThread();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/series.h"
 #include "app/series_page.h"
+#include "camera/detection.h"
 #include "capture/follow_light.h"
 #include "capture/gui_bridge.h"
 #include "capture/light_meter.h"
@@ -17,9 +18,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <gphoto2/gphoto2-port-result.h>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -62,10 +66,57 @@ std::vector<std::string> record_columns(const SeriesOptions& options) {
 void begin_running(SeriesState& series) {
     series.began = series_clock().wall_now();
     series.phase = SeriesPhase::Running;
-    series_record_begin(series.directory, Wall::to_time_t(*series.began), print_to_console,
-                        record_columns(series.options));
+    series.record = series_record_begin(series.directory, Wall::to_time_t(*series.began),
+                                        print_to_console, record_columns(series.options));
     if (series.options.sidecars == Sidecars::Xmp)
         series_sidecars_begin(picture_file_brightness);
+}
+
+// A series taken up from its journal goes on with its record, in a row that says so.
+void reopen_record(SeriesState& series) {
+    if (series.record.empty() ||
+        !series_record_reopen(series.record, print_to_console, record_columns(series.options))) {
+        series.record.clear();
+        return;
+    }
+    SeriesRecordRow row;
+    row.frame = frameCount;
+    row.pass = series.pass;
+    row.captured = series_clock().wall_now();
+    row.outcome = SeriesOutcome::Resumed;
+    series_record_add(row);
+}
+
+// What the cut pass may have left on the camera: pictures named after the newest the record
+// knows. Those already in the working directory, written before the record heard of them, are
+// only deleted from the camera.
+CameraLoss left_on_camera(const SeriesState& series) {
+    CameraLoss loss{GP_ERROR_IO_USB_FIND,
+                    series_clock().now(),
+                    {},
+                    series.options.reconnectMinutes,
+                    std::nullopt};
+    const SeriesRecord record =
+        series.record.empty() ? SeriesRecord() : read_series_record(series.record);
+    for (auto row = record.rows.rbegin(); row != record.rows.rend() && !loss.lostCaptureAfter;
+         ++row) {
+        if (!row->cameraName.empty())
+            loss.lostCaptureAfter =
+                CapturedPicture{row->cameraFolder, row->cameraName, row->frame, row->captured};
+    }
+    if (!loss.lostCaptureAfter)
+        return loss;
+    const CapturedPicture& newest = *loss.lostCaptureAfter;
+    const std::time_t since = Wall::to_time_t(newest.captured);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(series.directory, error)) {
+        const std::string name = entry.path().filename().string();
+        struct stat file {};
+        if (name.size() == newest.name.size() && name > newest.name &&
+            stat(entry.path().c_str(), &file) == 0 && file.st_mtime >= since)
+            loss.pending.push_back({newest.folder, name, 0, Wall::now(), true});
+    }
+    return loss;
 }
 
 // The rows of the slots that passed entirely while a pass ran: no frame (0), no file.
@@ -94,14 +145,18 @@ class SeriesRun {
 
     bool arm();
     bool wait_for_start();
+    void catch_up();
     bool pass();
     void wait_for_camera();
-    void pause();
+    void pause(SeriesCadence::Steady::time_point ended = series_clock().now());
     void end();
 
   private:
     bool goes_on() const { return captureRunning && series_is_newest(number_); }
     bool end_pause();
+    void take_up();
+    void resume_cadence();
+    SeriesCadence::Steady::time_point resumed_pass_end() const;
     void begin_pass(SeriesState& series);
     void test_limits();
 
@@ -114,6 +169,8 @@ class SeriesRun {
 
 bool SeriesRun::arm() {
     return gui_bridge().run_on_gui_thread(frame_, [this] {
+        if (series_.resumed)
+            return take_up();
         std::cout << series_.fields.errors << std::flush;
         if (!series_.timesProblem.empty()) {
             refuse_series(series_.timesProblem);
@@ -132,14 +189,83 @@ bool SeriesRun::arm() {
                 begin_running(series);
             armed = true;
         });
-        if (armed)
-            show_series_running();
+        if (!armed)
+            return;
+        show_series_running();
+        journal_series();
     });
+}
+
+// Armed again, or running with its frames and its record. GUI thread.
+void SeriesRun::take_up() {
+    bool armed = false;
+    change_series(number_, [&armed](SeriesState& series) {
+        if (series.stopped)
+            return;
+        frameCount = series.resumedFrames;
+        captureRunning = true;
+        series.phase = series.began ? SeriesPhase::Running : SeriesPhase::Armed;
+        if (!series.began)
+            announce_times(series);
+        reopen_record(series);
+        armed = true;
+    });
+    if (!armed)
+        return;
+    show_series_running();
+    journal_series();
+}
+
+// A resumed series keeps the slots it had: the first was due when its journal says.
+void SeriesRun::resume_cadence() {
+    SeriesClock& clock = series_clock();
+    const Wall::time_point first = series_.firstSlotWall.value_or(*series_.began);
+    cadence_.start(clock.now() + (first - clock.wall_now()), first);
+    cadence_.resume_after(series_.pass - 1);
+}
+
+// When the pass before the next one would have ended: a steady series has its slots, and one
+// that pauses waits what was left of its pause, or takes a pass at once when it was cut off in one.
+SeriesCadence::Steady::time_point SeriesRun::resumed_pass_end() const {
+    SeriesClock& clock = series_clock();
+    if (series_.options.cadence == Cadence::Steady)
+        return clock.now();
+    const auto interval = std::chrono::seconds(series_.fields.interval);
+    if (!series_.nextPassWall)
+        return clock.now() - interval;
+    return clock.now() - interval +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(*series_.nextPassWall -
+                                                                           clock.wall_now());
+}
+
+// A resumed series first fetches what its cut pass left on the camera, waiting for the camera as
+// after a drop when it is not there, then waits for its next pass; slots lost meanwhile are
+// missed.
+void SeriesRun::catch_up() {
+    if (!series_.resumed)
+        return;
+    const CameraLoss loss = left_on_camera(series_state());
+    bool open = false;
+    gui_bridge().run_on_gui_thread(frame_, [this, &loss, &open] {
+        open = camera_is_open();
+        if (open && goes_on())
+            frame_->FetchLeftPictures(loss);
+    });
+    if (!open) {
+        note_camera_loss(loss);
+        wait_for_camera();
+    }
+    if (series_.began)
+        pause(resumed_pass_end());
 }
 
 // Waits for an armed series' start time and makes it the first slot; false when Stop, a newer
 // series or the window's closing ended the wait first.
 bool SeriesRun::wait_for_start() {
+    if (series_.began) {
+        resume_cadence();
+        return true;
+    }
     if (!series_.startAt)
         return true;
     SeriesClock& clock = series_clock();
@@ -154,6 +280,7 @@ bool SeriesRun::wait_for_start() {
             if (captureRunning)
                 begin_running(series);
         });
+        journal_series();
     });
     return true;
 }
@@ -163,6 +290,7 @@ void SeriesRun::begin_pass(SeriesState& series) {
     const auto now = series_clock().now();
     if (!cadence_.started())
         cadence_.start(now, series_clock().wall_now());
+    series.firstSlotWall = cadence_.due_wall(0);
     const SeriesCadence::Slot& slot = cadence_.next();
     series.pass = static_cast<int>(slot.number + 1);
     series.nextPass.reset();
@@ -229,6 +357,7 @@ bool SeriesRun::pass() {
         if (!captureRunning || !series_is_newest(number_))
             return;
         change_series(number_, [this](SeriesState& series) { begin_pass(series); });
+        journal_series();
         frame_->CaptureImage();
         passed = true;
     });
@@ -240,8 +369,8 @@ void SeriesRun::wait_for_camera() {
     wait_for_lost_camera(frame_, series_.options, [this] { return !goes_on(); });
 }
 
-void SeriesRun::pause() {
-    const SeriesCadence::Pause pause = cadence_.pause_after(series_clock().now());
+void SeriesRun::pause(SeriesCadence::Steady::time_point ended) {
+    const SeriesCadence::Pause pause = cadence_.pause_after(ended);
     gui_bridge().post(frame_, [number = number_, missed = missed_rows(cadence_, pause),
                                next = cadence_.next(), text = cadence_.sleeping_text(pause)] {
         change_series(number, [&](SeriesState& series) {
@@ -253,6 +382,7 @@ void SeriesRun::pause() {
             series.nextPassWall = next.dueWall;
             std::cout << "Sleeping for " << text;
         });
+        journal_series();
     });
     gui_bridge().pause_until(pause.until);
     paused_ = true;
@@ -283,6 +413,7 @@ void* MyThread::Entry() {
     if (!run.arm())
         return nullptr;
     if (run.wait_for_start()) {
+        run.catch_up();
         while (run.pass()) {
             run.wait_for_camera();
             run.pause();

@@ -33,6 +33,8 @@ class SeriesCadence {
     // Slot 0 is due at `due`, which is `dueWall` on the wall clock.
     void start(Steady::time_point due, Wall::time_point dueWall);
     bool started() const { return started_; }
+    // A series taken up again: `number` is the slot its last pass took.
+    void resume_after(long number) { next_ = steady_slot(number); }
     // The slot that the next pass takes.
     const Slot& next() const { return next_; }
     // After a pass that ended at `ended`: how long to wait, and the next slot.

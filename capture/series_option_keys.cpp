@@ -208,6 +208,11 @@ std::vector<OptionKey> make_keys() {
                           {"xmp", Sidecars::Xmp, "Write an XMP file beside each raw file"}}),
         flag("ShowRaw", &O::showRaw,
              "Raw pictures:", "Show raw files in the preview and the gallery"),
+        choice<Resume>("Resume", &O::resume, "After a crash:",
+                       {{"no", Resume::No, "Start afresh"},
+                        {"ask", Resume::Ask, "Ask whether to go on with the series"},
+                        {"yes", Resume::Yes, "Go on with the series at once"}}),
+        flag("StartAtLogin", &O::startAtLogin, "At login:", "Start Vantlow when I log in"),
     };
 }
 

@@ -15,6 +15,7 @@ enum class Cadence { Pause, Steady };
 enum class CameraLost { End, Reconnect };
 enum class Apertures { Fixed, Free };
 enum class Sidecars { None, Xmp };
+enum class Resume { No, Ask, Yes };
 
 struct SeriesOptions {
     Cadence cadence = Cadence::Pause;
@@ -38,6 +39,10 @@ struct SeriesOptions {
     Sidecars sidecars = Sidecars::None;
     // The preview and the gallery show raw files too, not only JPEGs.
     bool showRaw = false;
+    // A series cut off by the process's death goes on at the next start.
+    Resume resume = Resume::No;
+    // An XDG autostart entry starts Vantlow at login, so a series goes on after a power cut.
+    bool startAtLogin = false;
 
     // Both coordinates, or nothing when either is unset.
     std::optional<Location> location() const;

@@ -4,6 +4,7 @@
 #include "capture/gui_bridge.h"
 #include "capture/run_state.h"
 #include "capture/series_clock.h"
+#include "capture/series_journal.h"
 #include "capture/series_schedule.h"
 
 #include <mutex>
@@ -19,6 +20,7 @@ using Wall = std::chrono::system_clock;
 struct Owner {
     std::mutex mutex;
     SeriesState state;
+    bool journalled = false; // the newest series keeps a journal
 };
 
 Owner& owner() {
@@ -43,6 +45,22 @@ void work_out_times(SeriesState& state, Wall::time_point now) {
         state.endAt = end.time;
 }
 
+unsigned take_over(SeriesState state) {
+    const bool journalled = state.options.resume != Resume::No && hold_series_journal();
+    std::lock_guard<std::mutex> lock(owner().mutex);
+    state.number = owner().state.number + 1;
+    owner().state = std::move(state);
+    owner().journalled = journalled;
+    return owner().state.number;
+}
+
+// Called with the lock held: the series has ended, and no process is to take it up again.
+void close_journal() {
+    if (owner().journalled)
+        close_series_journal();
+    owner().journalled = false;
+}
+
 } // namespace
 
 unsigned begin_series(const SeriesSettings& settings) {
@@ -52,16 +70,20 @@ unsigned begin_series(const SeriesSettings& settings) {
     state.directory = std::string(settings.directory.fn_str());
     state.options = settings.options;
     work_out_times(state, series_clock().wall_now());
-    std::lock_guard<std::mutex> lock(owner().mutex);
-    state.number = owner().state.number + 1;
-    owner().state = std::move(state);
-    return owner().state.number;
+    return take_over(std::move(state));
+}
+
+unsigned resume_series(SeriesState state) {
+    state.phase = SeriesPhase::Starting;
+    state.resumed = true;
+    return take_over(std::move(state));
 }
 
 void stop_series() {
     {
         std::lock_guard<std::mutex> lock(owner().mutex);
         owner().state.stopped = true;
+        close_journal();
         captureRunning = false;
         captureBusy = false;
         frameCount = 0;
@@ -70,7 +92,22 @@ void stop_series() {
 }
 
 void end_series(unsigned number) {
-    change_series(number, [](SeriesState& state) { state.phase = SeriesPhase::Ended; });
+    change_series(number, [](SeriesState& state) {
+        state.phase = SeriesPhase::Ended;
+        close_journal();
+    });
+}
+
+void journal_series() {
+    SeriesJournal journal;
+    {
+        std::lock_guard<std::mutex> lock(owner().mutex);
+        if (!owner().journalled || !owner().state.under_way() || !captureRunning)
+            return;
+        journal.state = owner().state;
+        journal.frames = frameCount;
+    }
+    save_series_journal(journal);
 }
 
 SeriesState series_state() {

@@ -64,6 +64,12 @@ struct SeriesState {
     int pass = 0; // under way or last, from 1; missed slots of a steady cadence count too
     std::optional<Steady::time_point> nextPass; // between passes
     std::optional<Wall::time_point> nextPassWall;
+    // When the first slot of its cadence was due: a resumed steady series keeps its slots.
+    std::optional<Wall::time_point> firstSlotWall;
+    std::string record; // its record's path; "" when it keeps none
+    // Taken up again from its journal after the process that ran it died, with this many frames.
+    bool resumed = false;
+    int resumedFrames = 0;
 
     // The camera lost by the last pass or fetch, in a series that waits for it.
     std::optional<CameraLoss> pendingLoss;
@@ -79,10 +85,15 @@ struct SeriesState {
 
 // Start: a new series, newer than any worker still sleeping. GUI thread.
 unsigned begin_series(const SeriesSettings& settings);
+// A series taken up again from its journal, in place of any other. GUI thread.
+unsigned resume_series(SeriesState state);
 // Stop, or the window closing: the newest series ends, even one whose worker has not begun it.
 void stop_series();
 // Its worker has left its loop.
 void end_series(unsigned number);
+
+// Writes the newest series' journal, when it keeps one and still runs. GUI thread.
+void journal_series();
 
 SeriesState series_state();
 bool series_is_newest(unsigned number);

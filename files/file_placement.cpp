@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 int create_partial_file(const std::string& dir, const std::string& name, std::string* path) {
@@ -37,4 +39,33 @@ int move_without_replacing(const std::string& from, const std::string& to) {
         return errno;
     unlink(from.c_str());
     return 0;
+}
+
+namespace {
+
+// The process that wrote a partial file, or 0 when the name is not one.
+pid_t writer_of(const std::string& name) {
+    const std::size_t part = name.rfind(".part-");
+    if (name.empty() || name[0] != '.' || part == std::string::npos)
+        return 0;
+    unsigned long pid = 0, n = 0;
+    char end = 0;
+    if (std::sscanf(name.c_str() + part, ".part-%lu-%lu%c", &pid, &n, &end) != 2)
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+} // namespace
+
+int remove_orphan_partial_files(const std::string& dir) {
+    std::error_code error;
+    int removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const pid_t writer = writer_of(entry.path().filename().string());
+        if (writer <= 0 || writer == getpid() || kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        if (std::filesystem::remove(entry.path(), error))
+            ++removed;
+    }
+    return removed;
 }

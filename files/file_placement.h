@@ -18,3 +18,7 @@ bool write_all(int fd, const char* data, std::size_t size);
 // Gives the file at `from` the name `to` unless that name is taken. Returns 0, EEXIST, or
 // another errno.
 int move_without_replacing(const std::string& from, const std::string& to);
+
+// Removes the partial files in dir whose writing process is gone, as a killed process leaves
+// them. Returns how many.
+int remove_orphan_partial_files(const std::string& dir);

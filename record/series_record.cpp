@@ -241,7 +241,7 @@ bool parse_outcome(const std::string& text, SeriesOutcome* outcome) {
     for (SeriesOutcome candidate :
          {SeriesOutcome::Written, SeriesOutcome::NotRetrieved, SeriesOutcome::DownloadFailed,
           SeriesOutcome::WriteFailed, SeriesOutcome::CameraLost, SeriesOutcome::CameraBack,
-          SeriesOutcome::Missed}) {
+          SeriesOutcome::Missed, SeriesOutcome::Resumed}) {
         if (text == outcome_text(candidate)) {
             *outcome = candidate;
             return true;
@@ -320,6 +320,8 @@ const char* outcome_text(SeriesOutcome outcome) {
         return "camera back";
     case SeriesOutcome::Missed:
         return "missed";
+    case SeriesOutcome::Resumed:
+        return "resumed";
     }
     return "";
 }
@@ -330,6 +332,47 @@ const std::string* SeriesRecordRow::field(const std::string& column) const {
             return &named.value;
     return nullptr;
 }
+
+namespace {
+
+// The header goes to a hidden file that takes the record's name only once it is on disk: a full
+// disk leaves no empty record behind. Returns the descriptor, or -1 with *error set.
+int place_record(const std::string& base, const std::string& header, std::string* path,
+                 int* error) {
+    std::string partial;
+    const int fd = create_partial_file(record.folder.string(), "vantlow-series.csv", &partial);
+    *path = base + recordSuffix;
+    *error = errno;
+    if (fd >= 0 && write_all(fd, header.data(), header.size())) {
+        for (int n = 0; n < 1000; ++n) {
+            *path = base + (n ? "-" + std::to_string(n) : "") + recordSuffix;
+            *error = move_without_replacing(partial, *path);
+            if (*error != EEXIST)
+                break;
+        }
+        if (*error == 0)
+            return fd;
+    } else if (fd >= 0) {
+        *error = errno;
+    }
+    if (fd >= 0) {
+        close(fd);
+        unlink(partial.c_str());
+    }
+    return -1;
+}
+
+// A row the process's death cut short would run into the next one.
+bool drop_cut_row(int fd) {
+    const off_t size = lseek(fd, 0, SEEK_END);
+    off_t end = size;
+    char c = 0;
+    while (end > 0 && pread(fd, &c, 1, end - 1) == 1 && c != '\n')
+        --end;
+    return end == size || ftruncate(fd, end) == 0;
+}
+
+} // namespace
 
 std::string series_record_begin(const std::string& dir, std::time_t start,
                                 SeriesRecordReport reportTo,
@@ -342,22 +385,33 @@ std::string series_record_begin(const std::string& dir, std::time_t start,
     const std::string base = (record.folder / (recordPrefix + stamp_of(start))).string();
     std::string path;
     int error = 0;
-    for (int n = 0; n < 1000; ++n) {
-        path = base + (n ? "-" + std::to_string(n) : "") + recordSuffix;
-        record.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-        error = errno;
-        if (record.fd >= 0 || error != EEXIST)
-            break;
-    }
-    const std::string header = header_text(columns);
-    if (record.fd < 0 || !write_all(record.fd, header.data(), header.size())) {
-        const std::string line = give_up(path, record.fd < 0 ? error : errno);
+    record.fd = place_record(base, header_text(columns), &path, &error);
+    if (record.fd < 0) {
+        const std::string line = give_up(path, error);
         lock.unlock();
         report(reportTo, line);
         return "";
     }
     record.path = path;
     return path;
+}
+
+bool series_record_reopen(const std::string& path, SeriesRecordReport reportTo,
+                          const std::vector<std::string>& columns) {
+    std::unique_lock<std::mutex> lock(record.lock);
+    close_record();
+    record.report = reportTo;
+    record.columns = columns;
+    record.folder = fs::absolute(path).lexically_normal().parent_path();
+    record.fd = open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (record.fd < 0 || !drop_cut_row(record.fd)) {
+        const std::string line = give_up(path, errno);
+        lock.unlock();
+        report(reportTo, line);
+        return false;
+    }
+    record.path = path;
+    return true;
 }
 
 void series_record_pass_fields(int pass, RecordFields fields) {

@@ -22,7 +22,8 @@ enum class SeriesOutcome {
     WriteFailed,
     CameraLost,
     CameraBack,
-    Missed
+    Missed,
+    Resumed // a series taken up again after the process that ran it died
 };
 
 // A column beyond the usual ones. It is in the record only when the option that adds it is on,
@@ -73,6 +74,10 @@ void print_to_console(const std::string& line);
 std::string series_record_begin(const std::string& dir, std::time_t start,
                                 SeriesRecordReport report = print_to_console,
                                 const std::vector<std::string>& columns = {});
+// Takes up the record of a series cut off by its process's death, to append to it; a row cut
+// short is dropped. False when it cannot be written (reported once).
+bool series_record_reopen(const std::string& path, SeriesRecordReport report,
+                          const std::vector<std::string>& columns);
 // Fields that every row of the pass carries beside its own: what the series knows of a pass
 // and the camera does not. Set before the pass starts.
 void series_record_pass_fields(int pass, RecordFields fields);

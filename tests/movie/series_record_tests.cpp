@@ -172,6 +172,41 @@ TEST_F(SeriesRecordFile, AFullDiskIsReportedOnceAndLeavesOnlyWholeRows) {
         << "no row follows the one that failed";
 }
 
+// A full disk at the start leaves no empty record under the final name, nor a hidden one; a
+// record whose process died goes on in the same file, without the row the death cut short.
+TEST_F(SeriesRecordFile, ARecordIsNamedOnceItsHeaderIsOnDiskAndReopensAfterADeath) {
+    {
+        FileSizeLimit full(10);
+        EXPECT_EQ(begin(work.path()), "");
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("File too large"), std::string::npos) << reports[0];
+    EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "a file was left behind";
+
+    const std::string path = begin(work.path());
+    for (int frame = 1; frame <= 2; ++frame)
+        series_record_add(row(frame, work.file("IMG_000" + std::to_string(frame) + ".JPG")));
+    series_record_end();
+    write_file(path, read_file(path) + "3,2,2024-05-01T10:00:0");
+
+    ASSERT_TRUE(series_record_reopen(path, print_to_console, {}));
+    SeriesRecordRow resumed;
+    resumed.frame = 2;
+    resumed.outcome = SeriesOutcome::Resumed;
+    series_record_add(resumed);
+    series_record_add(row(3, work.file("IMG_0003.JPG")));
+    series_record_end();
+    const SeriesRecord read = read_series_record(path);
+    EXPECT_EQ(read.unreadableRows, 0);
+    ASSERT_EQ(read.rows.size(), 4u);
+    EXPECT_EQ(read.rows[2].outcome, SeriesOutcome::Resumed);
+    EXPECT_EQ(read.rows[3].frame, 3);
+    EXPECT_EQ(read.rows[3].file, "IMG_0003.JPG") << "named relative to the record's folder";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(SeriesRecordFile, ARowCutShortIsCountedAndTheRestReadAsUsual) {
     const std::string path = work.file("vantlow-series-20240501-100000.csv");
     write_file(path, "frame,pass,time,file,camera_folder,camera_name,size,outcome\n"

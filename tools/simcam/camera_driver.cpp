@@ -54,6 +54,11 @@ struct Memory {
 
     const Scenario& scenario() const { return source.scenario(); }
 
+    void keep_card() const {
+        if (!scenario().card_path.empty())
+            pictures.save(scenario().card_path, next_frame);
+    }
+
     void reload_if_changed() {
         if (!source.refresh())
             return;
@@ -61,6 +66,8 @@ struct Memory {
         config = scenario().config;
         pictures.clear();
         next_frame = scenario().capture_counter;
+        if (!scenario().card_path.empty())
+            pictures.load(scenario().card_path, &next_frame);
         captures = downloads = deletes = previews = 0;
         flicker.restart();
         added.clear();
@@ -316,6 +323,7 @@ int capture(Camera* camera, CameraCaptureType type, CameraFilePath* path, GPCont
         shot.stops = light->stops();
     }
     const std::string name = store_capture_files(folder, given_name, shot);
+    memory.keep_card();
     // The picture is on the card, but the camera is gone before it can say so.
     if (const int ms = absence_for(scenario.capture_vanishes, call))
         return logged(drop_off(camera, ms), "capture", join_path(folder, name));
@@ -431,6 +439,7 @@ int delete_file(CameraFilesystem*, const char* given_folder, const char* name, v
                         scenario.delete_vanishes, ++memory.deletes);
     if (error == GP_OK && !memory.pictures.remove(folder, name))
         error = GP_ERROR_FILE_NOT_FOUND;
+    memory.keep_card();
     return logged(error, "file_delete", join_path(folder, name));
 }
 

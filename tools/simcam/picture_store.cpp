@@ -2,6 +2,9 @@
 #include "picture_store.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace simcam {
 
@@ -25,6 +28,34 @@ bool PictureStore::remove(const std::string& folder, const std::string& name) {
         return false;
     pictures_.erase(found);
     return true;
+}
+
+void PictureStore::save(const std::string& path, int next_frame) const {
+    const std::string aside = path + ".new";
+    {
+        std::ofstream out(aside);
+        out << next_frame << '\n';
+        for (const Picture& picture : pictures_)
+            out << picture.folder << '\t' << picture.name << '\t' << picture.shot.frame << '\t'
+                << picture.shot.dng << '\n';
+    }
+    std::rename(aside.c_str(), path.c_str());
+}
+
+void PictureStore::load(const std::string& path, int* next_frame) {
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line))
+        return;
+    *next_frame = std::stoi(line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Picture picture;
+        std::getline(fields, picture.folder, '\t');
+        std::getline(fields, picture.name, '\t');
+        fields >> picture.shot.frame >> picture.shot.dng;
+        pictures_.push_back(picture);
+    }
 }
 
 std::vector<std::string> PictureStore::files(const std::string& folder) const {

@@ -26,6 +26,10 @@ class PictureStore {
     std::optional<Shot> find(const std::string& folder, const std::string& name) const;
     bool remove(const std::string& folder, const std::string& name);
     void clear() { pictures_.clear(); }
+    // The card kept in a file, so that it outlives the process that uses the camera, with the
+    // number the next capture takes. Loading a file that is not there changes nothing.
+    void save(const std::string& path, int next_frame) const;
+    void load(const std::string& path, int* next_frame);
 
     std::vector<std::string> files(const std::string& folder) const;
     // Folders directly inside `folder` that hold pictures, or lead to `also` (which the

@@ -323,10 +323,10 @@ void Parser::directive(const std::string& word, const std::vector<std::string>& 
     } else if (word == "log-settings") {
         usable = !args.empty();
         scenario_.logged_settings.insert(scenario_.logged_settings.end(), args.begin(), args.end());
-    } else if (word == "log") {
+    } else if (word == "log" || word == "card") {
         usable = args.size() == 1 && !args[0].empty();
         if (usable)
-            scenario_.log_path = args[0];
+            (word == "log" ? scenario_.log_path : scenario_.card_path) = args[0];
     } else {
         warn("unknown directive '" + word + "' (ignored)");
         return;

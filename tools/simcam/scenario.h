@@ -144,6 +144,8 @@ struct Scenario {
     std::vector<CallRule> preview_damaged;
     bool preview_log = true;
     std::string log_path;
+    // Where the card is kept between processes; empty: in memory only.
+    std::string card_path;
     // Whether log lines start with the milliseconds since the scenario was loaded.
     bool log_times = false;
     // Without a curve the pictures keep their own brightness.
