@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "capture/series_owner.h"
+#include "capture/series_state.h"
 
 #include <string>
 
