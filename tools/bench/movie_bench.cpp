@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -164,6 +165,22 @@ bool write_picture(const Texture& texture, const std::string& path, int n) {
 
 // Makes the pictures that are missing, on every core, and gives them file times in name order
 // (which is the order Vantlow takes for pictures without EXIF).
+// Makes each of the numbers in `missing` on every core; false when any failed.
+bool make_on_every_core(const std::vector<int>& missing, const std::function<bool(int)>& make) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < missing.size();)
+                if (!make(missing[i]))
+                    ok = false;
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    return ok;
+}
+
 bool make_pictures(const std::string& dir) {
     fs::create_directories(dir);
     std::vector<int> missing;
@@ -176,17 +193,8 @@ bool make_pictures(const std::string& dir) {
     if (missing.empty())
         return true;
     const Texture texture;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> ok{true};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
-        workers.emplace_back([&] {
-            for (std::size_t i; (i = next++) < missing.size();)
-                if (!write_picture(texture, picture_name(dir, missing[i]), missing[i]))
-                    ok = false;
-        });
-    for (std::thread& worker : workers)
-        worker.join();
+    bool ok = make_on_every_core(
+        missing, [&](int n) { return write_picture(texture, picture_name(dir, n), n); });
     for (int n = 1; n <= pictureCount && ok; ++n) {
         const timespec times[2] = {{1700000000 + n, 0}, {1700000000 + n, 0}};
         ok = utimensat(AT_FDCWD, picture_name(dir, n).c_str(), times, 0) == 0;
@@ -233,18 +241,7 @@ bool make_scenes(const std::string& raw, const std::string& jpeg) {
     if (!missing.empty())
         std::fprintf(stderr, "making %zu scenes of %d x %d as DNG and JPEG ...\n", missing.size(),
                      pictureWidth, pictureHeight);
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> ok{true};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
-        workers.emplace_back([&] {
-            for (std::size_t i; (i = next++) < missing.size();)
-                if (!write_scene(raw, jpeg, missing[i]))
-                    ok = false;
-        });
-    for (std::thread& worker : workers)
-        worker.join();
-    return ok;
+    return make_on_every_core(missing, [&](int n) { return write_scene(raw, jpeg, n); });
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
