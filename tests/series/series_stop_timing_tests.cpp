@@ -3,6 +3,7 @@
 // series must end there, with nothing of it after "Stopping capture.".
 #include "series/series_window.h"
 
+#include "app/command_turns.h"
 #include "app/series_page.h"
 #include "capture/run_state.h"
 
@@ -23,8 +24,10 @@ class StopBeforeRequest : public wxEventFilter {
     ~StopBeforeRequest() override { wxEvtHandler::RemoveFilter(this); }
 
     int FilterEvent(wxEvent& event) override {
+        // Behind a camera job, such as the battery read, the request would wait and so would
+        // the click: the moment is only there when the camera is idle.
         if (!clicked && event.GetEventType() == wxEVT_ASYNC_METHOD_CALL &&
-            event.GetEventObject() == window_ && condition_()) {
+            event.GetEventObject() == window_ && !command_turns().camera_busy() && condition_()) {
             clicked = true;
             click(stopButton);
         }
@@ -43,42 +46,40 @@ const char pausedNone[] = "Sleeping for 0 seconds... ";
 TEST(SeriesStopTiming, NothingOfTheSeriesFollowsAStopThatArrivesBeforeARequestIsServed) {
     struct Case {
         const char* moment;
-        // Whether the request about to be served is the one of this moment; the second pass
-        // has been taken in each.
+        // Whether the request about to be served is the one of this moment, after the pass
+        // whose picture is the last one taken.
         std::function<bool(const std::string& console)> request;
-        const char* tail; // what the second pass has printed before Stop
+        const char* tail; // what that pass has printed before Stop
     };
     const Case cases[] = {
-        {"the third pass",
-         [](const std::string& console) {
-             return captureBusy && occurrences(console, "Capturing Image...") == 2;
-         },
+        {"the next pass", [](const std::string&) { return captureBusy.load(); },
          "Sleeping for 0 seconds... done.\n\n"},
-        {"the sleeping text after the second pass",
-         [](const std::string& console) {
-             return occurrences(console, "Capturing Image...") == 2 &&
-                    ends_with(console, "deleted from camera.\n\n");
-         },
+        {"the sleeping text after a pass",
+         [](const std::string& console) { return ends_with(console, "deleted from camera.\n\n"); },
          ""},
-        {"the end of the second pause",
-         [](const std::string& console) {
-             return occurrences(console, "Capturing Image...") == 2 &&
-                    ends_with(console, pausedNone);
-         },
-         pausedNone},
+        {"the end of a pause",
+         [](const std::string& console) { return ends_with(console, pausedNone); }, pausedNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("Stop before ") + c.moment);
         SeriesWindow w;
         w.settings("0", "0", "0");
-        StopBeforeRequest stop(w.frame->get(), [&] { return c.request(w.console.text()); });
+        // From the second pass on, so that a pause has come before; the first moment the camera
+        // is idle for.
+        int taken = 0;
+        StopBeforeRequest stop(w.frame->get(), [&] {
+            const std::string console = w.console.text();
+            taken = occurrences(console, "Capturing Image...");
+            return taken >= 2 && c.request(console);
+        });
         click(startButton);
         ASSERT_TRUE(series_ended(10000));
         ASSERT_TRUE(stop.clicked);
-        EXPECT_EQ(w.console.text(), std::string(startUp) + "Starting capture.\n\n" + w.pass(1, 1) +
-                                        pausedNone + "done.\n\n" + w.pass(2, 2) + c.tail +
-                                        stopping);
-        EXPECT_EQ(w.camera.count("capture "), 2);
+        std::string expected = std::string(startUp) + "Starting capture.\n\n" + w.pass(1, 1);
+        for (int picture = 2; picture <= taken; ++picture)
+            expected += pausedNone + std::string("done.\n\n") + w.pass(picture, picture);
+        EXPECT_EQ(w.console.text(), expected + c.tail + stopping);
+        EXPECT_EQ(w.camera.count("capture "), taken);
         EXPECT_EQ(buttons(), idle);
     }
 }
