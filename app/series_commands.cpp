@@ -25,9 +25,13 @@ void MyFrame::StartCapture(wxCommandEvent& event) {
                                       [this, event]() mutable { StartCapture(event); }))
         return;
     std::cout << "Starting capture." << std::endl << std::endl;
+    begin_series(read_series_settings());
+    RunSeries();
+}
+
+void MyFrame::RunSeries() {
     captureButton->Enable(false);
     stopButton->Enable(true);
-    begin_series(read_series_settings());
     begin_follow_light();
     if (SeriesWatch* watch = series_watch())
         watch->series_started();

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/series_resume.h"
 
-#include "app/follow_light_window.h"
 #include "app/series_options_store.h"
 #include "app/series_page.h"
-#include "app/series_watch.h"
 #include "app/vantlow.h"
 #include "camera/detection.h"
-#include "capture/run_state.h"
 #include "capture/series_journal.h"
+#include "capture/series_owner.h"
 #include "capture/series_time.h"
 #include "files/file_placement.h"
 #include "record/series_record.h"
@@ -65,15 +63,10 @@ void go_on(MyFrame* frame, SeriesState series) {
                              std::to_string(series.resumedFrames + 1) + ".";
     say(line);
     frame->SetStatusText(wxString::FromUTF8(line), 0);
-    captureButton->Enable(false);
-    stopButton->Enable(true);
     resume_series(std::move(series));
-    begin_follow_light();
-    if (SeriesWatch* watch = series_watch())
-        watch->series_started();
-    MyThread* worker = frame->CreateThread();
-    if (worker->Run() != wxTHREAD_NO_ERROR)
-        wxLogError("Can't start thread!");
+    // The progress line and the panel say it too.
+    add_series_notice(NoticeKind::Info, line);
+    frame->RunSeries();
 }
 
 } // namespace

@@ -47,6 +47,8 @@ class MyFrame : public wxFrame {
     // The camera stayed away too long: the series ends as after a failed capture.
     void CameraNotBack(int result);
     MyThread* CreateThread();
+    // The series the owner has just begun or taken up runs on a worker of its own.
+    void RunSeries();
 
     void CapturePressed(wxCommandEvent& event);
     void StartCapture(wxCommandEvent& event);

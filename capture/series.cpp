@@ -370,7 +370,7 @@ void SeriesRun::wait_for_camera() {
 }
 
 void SeriesRun::pause(SeriesCadence::Steady::time_point ended) {
-    const SeriesCadence::Pause pause = cadence_.pause_after(ended);
+    const SeriesCadence::Pause pause = cadence_.pause_after(ended, series_clock().now());
     gui_bridge().post(frame_, [number = number_, missed = missed_rows(cadence_, pause),
                                next = cadence_.next(), text = cadence_.sleeping_text(pause)] {
         change_series(number, [&](SeriesState& series) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/series_cadence.h"
 
+#include <algorithm>
 #include <sstream>
 
 SeriesCadence::SeriesCadence(Cadence cadence, std::chrono::seconds interval)
@@ -25,7 +26,7 @@ SeriesCadence::Wall::time_point SeriesCadence::due_wall(long number) const {
     return steady_slot(number).dueWall;
 }
 
-SeriesCadence::Pause SeriesCadence::pause_after(Steady::time_point ended) {
+SeriesCadence::Pause SeriesCadence::pause_after(Steady::time_point ended, Steady::time_point now) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     const long finished = next_.number;
@@ -33,7 +34,7 @@ SeriesCadence::Pause SeriesCadence::pause_after(Steady::time_point ended) {
     // before ends.
     if (cadence_ == Cadence::Pause || interval_.count() == 0) {
         next_ = slot(finished + 1, ended + interval_);
-        return {next_.due, interval_};
+        return {next_.due, std::max(milliseconds(0), duration_cast<milliseconds>(next_.due - now))};
     }
     const Slot following = steady_slot(finished + 1);
     if (ended < following.due) {
@@ -49,7 +50,7 @@ SeriesCadence::Pause SeriesCadence::pause_after(Steady::time_point ended) {
 std::string SeriesCadence::sleeping_text(const Pause& pause) const {
     std::ostringstream text;
     if (cadence_ == Cadence::Pause) {
-        text << interval_.count();
+        text << (pause.length.count() + 999) / 1000;
     } else {
         const long long tenths = (pause.length.count() + 50) / 100;
         text << tenths / 10 << '.' << tenths % 10;

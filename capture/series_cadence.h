@@ -37,13 +37,14 @@ class SeriesCadence {
     void resume_after(long number) { next_ = steady_slot(number); }
     // The slot that the next pass takes.
     const Slot& next() const { return next_; }
-    // After a pass that ended at `ended`: how long to wait, and the next slot.
-    Pause pause_after(Steady::time_point ended);
+    // After a pass that ended at `ended`: how long to wait from `now`, and the next slot. Only a
+    // series taken up again has ended long before now, its pause partly gone while it was down.
+    Pause pause_after(Steady::time_point ended, Steady::time_point now);
     // When a slot was or will be due, on the wall clock.
     Wall::time_point due_wall(long slot) const;
 
-    // The rest of "Sleeping for ": the interval in whole seconds with Cadence::Pause, the
-    // wait to a tenth of a second with Cadence::Steady.
+    // The rest of "Sleeping for ": the wait in whole seconds, rounded up, with Cadence::Pause
+    // (the interval, but after a resume), to a tenth of a second with Cadence::Steady.
     std::string sleeping_text(const Pause& pause) const;
 
   private:

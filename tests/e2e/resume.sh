@@ -63,6 +63,12 @@ card $work/card"
   second=$work/stdout
   [ "$(lines_like "Resuming the series started [0-9]{2}:[0-9]{2} at frame [1-4]\.")" = 1 ] ||
     fail "$case: no line says the series is resumed"
+  # A pause cut off goes on for what was left of it, and says so.
+  if [ "$case" = pause ]; then
+    local slept
+    slept=$(sed -nE 's/^Sleeping for ([0-9]+) seconds.*/\1/p' "$second" | head -n 1)
+    [ -n "$slept" ] && [ "$slept" -lt "$4" ] || fail "$case: the resumed pause said '$slept' seconds"
+  fi
   numbers=$(cat "$first" "$second" | sed -nE 's/^Written file ([0-9]+): .*/\1/p' | tr '\n' ' ')
   [ "$numbers" = "1 2 3 4 " ] || fail "$case: frame numbers '$numbers', not 1 to 4"
   [ "$(pictures_in "$pictures" | tr '\n' ' ')" = "IMG_0001.JPG IMG_0002.JPG IMG_0003.JPG IMG_0004.JPG " ] ||
