@@ -86,6 +86,8 @@ void MyFrame::CaptureImage(const CaptureResult& result) {
         add_series_notice(NoticeKind::CameraLost,
                           camera_lost_text(result.lost->code, result.lost->reconnectMinutes));
     }
+    // The frames just taken, and a camera lost or back, are where a resume would go on from.
+    journal_series();
     if (result.failedCaptures > 0 && captureRunning)
         add_series_notice(NoticeKind::SeriesEnded,
                           "Could not capture an image: the series has ended.");
