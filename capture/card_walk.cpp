@@ -101,7 +101,8 @@ std::vector<CapturedPicture> pictures_after(const CapturedPicture& newest) {
         names_in(parent, Listing::Folders).value_or(std::vector<std::string>{});
     std::sort(siblings.begin(), siblings.end());
     for (const std::string& sibling : siblings)
-        if (sibling.size() == own.size() && sibling > own)
+        // Only numbered folders follow one another: DCIM also holds the camera's own (CANONMSC).
+        if (sibling.size() == own.size() && sibling > own && numbered(sibling) == numbered(own))
             take(inside(parent, sibling), "");
     return found;
 }
