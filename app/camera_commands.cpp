@@ -55,6 +55,9 @@ CaptureRequest read_capture_request() {
                 {to_bytes(parameterNames[i]), to_bytes(parameterCombos[i]->GetValue())});
     settingsChanged = false;
     request.followLight = follow_light_request();
+    const SeriesOptions options = series_state().options;
+    request.markCard = request.seriesPass == 1 && (options.resume != Resume::No ||
+                                                   options.onCameraLost == CameraLost::Reconnect);
     return request;
 }
 

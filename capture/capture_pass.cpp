@@ -4,10 +4,12 @@
 #include "camera/added_files.h"
 #include "camera/camera_handle.h"
 #include "camera/same_camera.h"
+#include "capture/card_walk.h"
 #include "capture/light_meter.h"
 #include "capture/picture_file.h"
 #include "capture/recent_captures.h"
 #include "capture/series_clock.h"
+#include "capture/series_owner.h"
 #include "jpeg/raw_decoder.h"
 #include "record/series_record.h"
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,7 +36,17 @@ long frames_per_pass(const std::optional<long>& frames) {
     return *frames;
 }
 
-// The newest picture a capture named. Camera thread.
+// Whether the working directory holds the picture, written since then.
+bool written_since(const std::string& dir, const std::string& name,
+                   std::chrono::system_clock::time_point since) {
+    struct stat file {};
+    const std::string path = dir + "/" + local_file_name(name.c_str());
+    return stat(path.c_str(), &file) == 0 &&
+           file.st_mtime >= std::chrono::system_clock::to_time_t(since);
+}
+
+// The newest picture a capture named, or where the card stood before the series' first capture.
+// Camera thread.
 std::optional<CapturedPicture>& newest_capture() {
     static std::optional<CapturedPicture> newest;
     return newest;
@@ -201,31 +214,25 @@ void Pass::take_added_files(int frame) {
     }
 }
 
-// Counters name pictures in order: one newer than the newest known, and not among those left
-// behind, is the picture of the capture that lost the camera.
+// A picture newer than the newest known, and not among those left behind, is the picture of the
+// capture that lost the camera; one already in the working directory, written before the record
+// heard of it, only waits for its deletion.
 std::vector<CapturedPicture> Pass::find_lost_capture(const CameraLoss& loss) {
     std::vector<CapturedPicture> found;
-    const std::optional<CapturedPicture>& newest = loss.lostCaptureAfter;
-    if (!newest)
+    if (!loss.lostCaptureAfter)
         return found;
-    CameraList* list = nullptr;
-    if (gp_list_new(&list) != GP_OK)
-        return found;
-    if (gp_camera_folder_list_files(cameraHandle.camera, newest->folder.c_str(), list,
-                                    cameraHandle.context) == GP_OK) {
-        for (int i = 0; i < gp_list_count(list); ++i) {
-            const char* name = nullptr;
-            if (gp_list_get_name(list, i, &name) != GP_OK ||
-                std::string(name).size() != newest->name.size() || name <= newest->name ||
-                std::any_of(loss.pending.begin(), loss.pending.end(),
-                            [&](const CapturedPicture& p) { return p.name == name; }))
-                continue;
-            const int frame = request.framesBefore + ++result.framesTaken;
-            found.push_back({newest->folder, name, frame, std::chrono::system_clock::now()});
-            newest_capture() = found.back();
-        }
+    for (CapturedPicture picture : pictures_after(*loss.lostCaptureAfter)) {
+        if (std::any_of(loss.pending.begin(), loss.pending.end(), [&](const CapturedPicture& p) {
+                return p.folder == picture.folder && p.name == picture.name;
+            }))
+            continue;
+        picture.downloaded =
+            written_since(request.directory, picture.name, loss.lostCaptureAfter->captured);
+        if (!picture.downloaded)
+            picture.frame = request.framesBefore + ++result.framesTaken;
+        found.push_back(picture);
+        newest_capture() = picture;
     }
-    gp_list_free(list);
     return found;
 }
 
@@ -322,6 +329,15 @@ void Pass::show_last() {
         result.preview = images;
 }
 
+// Before a series' first capture, so that a picture no one has named yet can be found after it.
+void mark_card() {
+    const std::optional<CapturedPicture> mark = card_mark();
+    if (!mark)
+        return;
+    newest_capture() = mark;
+    keep_card_mark(*mark);
+}
+
 } // namespace
 
 void print_failed_capture(int result) {
@@ -337,6 +353,8 @@ CaptureResult run_capture_pass(const CaptureRequest& request) {
     }
     if (request.seriesPass == 1)
         forget_captures();
+    if (request.markCard)
+        mark_card();
     if (request.writeSettings)
         write_settings(request);
     std::cout << "Capturing Image..." << std::endl;
@@ -353,7 +371,11 @@ CaptureResult run_capture_pass(const CaptureRequest& request) {
 
 CaptureResult fetch_pictures(const CaptureRequest& request, const CameraLoss& loss) {
     Pass pass(request);
-    std::vector<CapturedPicture> pictures = loss.pending;
+    std::vector<CapturedPicture> pictures;
+    // A deletion cut short may have been done all the same.
+    for (const CapturedPicture& left : loss.pending)
+        if (!left.downloaded || !request.remove || on_card(left))
+            pictures.push_back(left);
     for (const CapturedPicture& found : pass.find_lost_capture(loss))
         pictures.push_back(found);
     pass.fetch(pictures);

@@ -25,6 +25,9 @@ struct CaptureRequest {
     bool remove = true;
     bool inSeries = false;
     int seriesPass = 0; // the pass of the series, whose record gets a row per picture; 0 outside
+    // The first pass of a series that may have to find its first picture again notes where the
+    // card stood.
+    bool markCard = false;
     std::int32_t framesBefore = 0; // frames the series had taken when the pass began
     // Set in a series that waits for a lost camera: how long it waits.
     std::optional<long> reconnectMinutes;

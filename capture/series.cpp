@@ -4,6 +4,7 @@
 #include "camera/detection.h"
 #include "capture/follow_light.h"
 #include "capture/gui_bridge.h"
+#include "capture/left_on_card.h"
 #include "capture/light_meter.h"
 #include "capture/reconnect.h"
 #include "capture/run_state.h"
@@ -18,12 +19,9 @@
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
-#include <gphoto2/gphoto2-port-result.h>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -85,38 +83,6 @@ void reopen_record(SeriesState& series) {
     row.captured = series_clock().wall_now();
     row.outcome = SeriesOutcome::Resumed;
     series_record_add(row);
-}
-
-// What the cut pass may have left on the camera: pictures named after the newest the record
-// knows. Those already in the working directory, written before the record heard of them, are
-// only deleted from the camera.
-CameraLoss left_on_camera(const SeriesState& series) {
-    CameraLoss loss{GP_ERROR_IO_USB_FIND,
-                    series_clock().now(),
-                    {},
-                    series.options.reconnectMinutes,
-                    std::nullopt};
-    const SeriesRecord record =
-        series.record.empty() ? SeriesRecord() : read_series_record(series.record);
-    for (auto row = record.rows.rbegin(); row != record.rows.rend() && !loss.lostCaptureAfter;
-         ++row) {
-        if (!row->cameraName.empty())
-            loss.lostCaptureAfter =
-                CapturedPicture{row->cameraFolder, row->cameraName, row->frame, row->captured};
-    }
-    if (!loss.lostCaptureAfter)
-        return loss;
-    const CapturedPicture& newest = *loss.lostCaptureAfter;
-    const std::time_t since = Wall::to_time_t(newest.captured);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(series.directory, error)) {
-        const std::string name = entry.path().filename().string();
-        struct stat file {};
-        if (name.size() == newest.name.size() && name > newest.name &&
-            stat(entry.path().c_str(), &file) == 0 && file.st_mtime >= since)
-            loss.pending.push_back({newest.folder, name, 0, Wall::now(), true});
-    }
-    return loss;
 }
 
 // The rows of the slots that passed entirely while a pass ran: no frame (0), no file.

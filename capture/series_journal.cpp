@@ -62,6 +62,8 @@ std::string journal_text(const SeriesJournal& journal) {
     out << "frames " << journal.frames << '\n';
     out << "directory " << state.directory << '\n';
     out << "record " << state.record << '\n';
+    if (state.cardMark)
+        out << "cardMark " << state.cardMark->folder << '\t' << state.cardMark->name << '\n';
     for (const std::string& box : state.chosenByHand)
         out << "chosen " << box << '\n';
     for (const OptionKey& key : series_option_keys())
@@ -86,6 +88,11 @@ bool read_line(const std::string& key, const std::string& value, SeriesJournal& 
     if (key == "directory" || key == "record") {
         (key == "directory" ? state.directory : state.record) = value;
         return true;
+    }
+    if (key == "cardMark") {
+        const std::size_t tab = value.find('\t');
+        state.cardMark = CapturedPicture{value.substr(0, tab), value.substr(tab + 1), 0, {}};
+        return tab != std::string::npos;
     }
     if (key == "chosen") {
         state.chosenByHand.insert(value);

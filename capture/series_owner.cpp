@@ -99,6 +99,9 @@ void end_series(unsigned number) {
 }
 
 void journal_series() {
+    // One writer at a time, each with the newest state.
+    static std::mutex writing;
+    std::lock_guard<std::mutex> one(writing);
     SeriesJournal journal;
     {
         std::lock_guard<std::mutex> lock(owner().mutex);
@@ -146,6 +149,14 @@ void add_series_notice(NoticeKind kind, const std::string& text) {
     notices.push_back(std::move(notice));
     if (notices.size() > kept)
         notices.erase(notices.begin());
+}
+
+void keep_card_mark(const CapturedPicture& mark) {
+    {
+        std::lock_guard<std::mutex> lock(owner().mutex);
+        owner().state.cardMark = mark;
+    }
+    journal_series();
 }
 
 std::optional<long> series_reconnect_minutes() {

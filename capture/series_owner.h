@@ -29,7 +29,7 @@ void stop_series();
 // Its worker has left its loop.
 void end_series(unsigned number);
 
-// Writes the newest series' journal, when it keeps one and still runs. GUI thread.
+// Writes the newest series' journal, when it keeps one and still runs. Any thread.
 void journal_series();
 
 SeriesState series_state();
@@ -43,6 +43,10 @@ bool series_under_way();
 
 // Adds a notice to the newest series. Any thread.
 void add_series_notice(NoticeKind kind, const std::string& text);
+
+// Where the card stood before the newest series' first capture, journalled before that capture.
+// Camera thread.
+void keep_card_mark(const CapturedPicture& mark);
 
 // Set in a series that waits for a lost camera: the minutes it waits.
 std::optional<long> series_reconnect_minutes();

@@ -55,6 +55,9 @@ struct SeriesState {
     // When the first slot of its cadence was due: a resumed steady series keeps its slots.
     std::optional<Wall::time_point> firstSlotWall;
     std::string record; // its record's path; "" when it keeps none
+    // Where the card stood before its first capture, in a series that may have to find that
+    // capture's picture again.
+    std::optional<CapturedPicture> cardMark;
     // Taken up again from its journal after the process that ran it died, with this many frames.
     bool resumed = false;
     int resumedFrames = 0;

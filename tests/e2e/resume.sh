@@ -23,18 +23,22 @@ wait_logged() {
 
 # The moments a kill lands in; each waits until the step is under way.
 at_capture() { wait_logged "capture /DCIM/100SIMCM/IMG_0001.JPG"; wait_lines 2 "Capturing Image..."; sleep 0.5; }
-at_download() { wait_logged "capture /DCIM/100SIMCM/IMG_0002.JPG"; sleep 0.5; }
+# The simulated camera writes a picture at the end of its capture: a kill in the first download is
+# one before the record names any picture.
+at_download() { wait_logged "capture /DCIM/100SIMCM/IMG_000$1.JPG"; sleep 0.5; }
 at_deletion() { wait_lines 1 "Written file 2: $pictures/IMG_0002.JPG"; sleep 0.5; }
 at_pause() { wait_lines 1 "File IMG_0002.JPG deleted from camera."; sleep 1; }
 at_armed() { wait_lines 1 "Starting capture."; sleep 1; }
 
 # kill_and_resume CASE SCENARIO MOMENT INTERVAL [OPTION]: a four-frame series killed at MOMENT,
 # then started again (with Resume=ask, the dialog's default answer is taken); its pictures,
-# console lines and record are checked.
+# console lines and record are checked, and the card, which held an older picture, is left with
+# only that one.
 kill_and_resume() {
   local case=$1 first second numbers box
   rm -rf "$pictures" "$XDG_STATE_HOME" "$work/card" "$work/camera.log"
   mkdir -p "$pictures"
+  printf '1\n/DCIM/100SIMCM\tIMG_0000.JPG\t0\t0\n' >"$work/card"
   options "${5:-Resume=yes}"
   use_scenario "$2
 card $work/card"
@@ -43,7 +47,7 @@ card $work/card"
   set_field Interval "$4"
   set_field MaxFrames 4
   press Start
-  "$3"
+  $3
   kill -KILL "$app_pid"
   wait "$app_pid" 2>/dev/null
   first=$work/$case.stdout
@@ -74,7 +78,12 @@ card $work/card"
   [ "$(pictures_in "$pictures" | tr '\n' ' ')" = "IMG_0001.JPG IMG_0002.JPG IMG_0003.JPG IMG_0004.JPG " ] ||
     fail "$case: pictures $(ls -A "$pictures" | tr '\n' ' ')"
   [ "$(ls -A "$pictures" | grep -c '\.part-')" = 0 ] || fail "$case: a part file was left"
+  [ "$(tail -n +2 "$work/card" | cut -f2 | tr '\n' ' ')" = "IMG_0000.JPG " ] ||
+    fail "$case: the card holds $(tail -n +2 "$work/card" | cut -f2 | tr '\n' ' ')"
+  [ "$(cat "$first" "$second" | grep -c '^Problem deleting')" = 0 ] || fail "$case: a deletion failed"
   for n in 1 2 3 4; do
+    [ "$(cat "$first" "$second" | grep -cxF "File IMG_000$n.JPG deleted from camera.")" = 1 ] ||
+      fail "$case: IMG_000$n.JPG was not said deleted once"
     jpeg "$pictures/IMG_000$n.JPG" || fail "$case: IMG_000$n.JPG is no whole JPEG"
     [ "$(logged "capture /DCIM/100SIMCM/IMG_000$n.JPG")" = 1 ] ||
       fail "$case: IMG_000$n.JPG was not taken once"
@@ -101,7 +110,8 @@ card $work/card"
 }
 
 kill_and_resume capture "capture-delay-ms 1500" at_capture 1
-kill_and_resume download "download-bytes-per-second 30000" at_download 1
+kill_and_resume first "download-bytes-per-second 30000" "at_download 1" 1
+kill_and_resume download "download-bytes-per-second 30000" "at_download 2" 1
 kill_and_resume deletion "delete-delay-ms 2000" at_deletion 1
 kill_and_resume pause "" at_pause 4
 kill_and_resume asked "" at_pause 2 Resume=ask

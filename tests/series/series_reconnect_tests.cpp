@@ -127,6 +127,21 @@ const VanishCase vanishCases[] = {
       "6 written IMG_0006.JPG"},
      {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG", "IMG_0005.JPG",
       "IMG_0006.JPG"}},
+    // Before the first capture the series noted where the card stood: its picture is found after
+    // that point.
+    {"firstCapture",
+     "capture-vanish 1 800",
+     "1",
+     "2",
+     "capture failed -7 /DCIM/100SIMCM/IMG_0001.JPG",
+     "file_get /DCIM/100SIMCM/IMG_0001.JPG",
+     [](const SeriesWindow& w) {
+         return "Capturing Image...\n" + lost_line("30 minutes") + back +
+                written(w, "IMG_0001.JPG", 1) + deleted("IMG_0001.JPG") + "\n" + slept + boxes +
+                w.pass(2, 2) + slept + "2 frames captured - stopping capture.\n";
+     },
+     {"0 camera lost ", "0 camera back ", "1 written IMG_0001.JPG", "2 written IMG_0002.JPG"},
+     {"IMG_0001.JPG", "IMG_0002.JPG"}},
     {"download",
      "download-vanish 2 800",
      "1",
