@@ -12,7 +12,7 @@
 // What a pass of a series that follows the light needs, read on the GUI thread with the rest of
 // its request.
 struct FollowLightRequest {
-    unsigned series = 0;
+    unsigned series = 0; // whose ramp it is
     RampLimits limits;
     RampMemory memory;              // the series' ramp after its last pass
     RampSettings settings;          // as the boxes show them for this pass
@@ -24,7 +24,7 @@ struct FollowLightRequest {
 struct FollowLightResult {
     std::vector<ParameterSetting> written;
     LightPoint point;
-    unsigned series = 0;
+    unsigned series = 0; // whose ramp it is
     RampMemory memory;
 };
 

@@ -304,7 +304,7 @@ TEST(LightRamp, LeavesABoxChosenByHand) {
 
 // A ramp that stops and is taken up again from its series' journal goes on as the one that never
 // stopped: the same settings, picture after picture, over a light that falls past the limits,
-// and the lines said once are said once over the whole series.
+// the box chosen by hand still left alone, and the lines said once said once over the series.
 TEST(LightRamp, GoesOnFromTheJournal) {
     TempDir state;
     setenv("XDG_STATE_HOME", state.path().c_str(), 1);
@@ -324,10 +324,12 @@ TEST(LightRamp, GoesOnFromTheJournal) {
         SeriesJournal journal;
         journal.state.directory = state.path();
         journal.state.ramp = again.memory();
+        journal.state.chosenByHand = {"iso"};
         ASSERT_TRUE(save_series_journal(journal));
         const FoundJournal found = read_series_journal();
         ASSERT_EQ(found.kind, FoundJournal::Kind::Open) << found.why;
         kept = found.journal.state.ramp;
+        resumed.settings[2]->chosenByHand = found.journal.state.chosenByHand.count("iso") > 0;
     }
     close_series_journal();
     unsetenv("XDG_STATE_HOME");
