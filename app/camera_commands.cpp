@@ -89,7 +89,10 @@ void MyFrame::CaptureImage(const CaptureResult& result) {
         add_series_notice(NoticeKind::CameraLost,
                           camera_lost_text(result.lost->code, result.lost->reconnectMinutes));
     }
-    // The frames just taken, and a camera lost or back, are where a resume would go on from.
+    if (result.followLight)
+        show_follow_light(*result.followLight);
+    // The frames just taken, a camera lost or back, and the ramp's memory are where a resume
+    // would go on from.
     journal_series();
     if (result.failedCaptures > 0 && captureRunning)
         add_series_notice(NoticeKind::SeriesEnded,
@@ -108,8 +111,6 @@ void MyFrame::CaptureImage(const CaptureResult& result) {
         SetStatusText(*result.status, 0);
     if (result.preview)
         show_preview_images(*result.preview);
-    if (result.followLight)
-        show_follow_light(*result.followLight);
 }
 
 void MyFrame::ReconnectCamera(const CameraLoss& loss, std::function<void()> back) {

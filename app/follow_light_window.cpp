@@ -56,6 +56,7 @@ std::optional<FollowLightRequest> follow_light_request() {
     FollowLightRequest request;
     request.series = series.number;
     request.limits = ramp_limits(series.options);
+    request.memory = series.ramp;
     if (series.options.cadence == Cadence::Steady)
         request.interval = static_cast<double>(series.fields.interval);
     for (ExposureKind kind : {ExposureKind::Shutter, ExposureKind::Aperture, ExposureKind::Iso})
@@ -64,6 +65,7 @@ std::optional<FollowLightRequest> follow_light_request() {
 }
 
 void show_follow_light(const FollowLightResult& result) {
+    change_series(result.series, [&](SeriesState& state) { state.ramp = result.memory; });
     const SeriesState series = series_state();
     for (const ParameterSetting& written : result.written) {
         const int i = box_of(written.key);

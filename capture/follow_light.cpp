@@ -11,17 +11,6 @@
 
 namespace {
 
-// The ramp of the newest series. Camera thread.
-struct SeriesRamp {
-    unsigned series = 0;
-    std::optional<LightRamp> ramp;
-};
-
-SeriesRamp& series_ramp() {
-    static SeriesRamp ramp;
-    return ramp;
-}
-
 std::optional<double> number_of(const RampSettings& settings, ExposureKind kind) {
     const auto& setting = settings[static_cast<size_t>(kind)];
     return setting ? exposure_number(kind, setting->value) : std::nullopt;
@@ -43,19 +32,18 @@ std::optional<double> shutter_seconds(const RampSettings& settings) {
 
 FollowLightResult follow_light(const FollowLightRequest& request, std::optional<double> brightness,
                                int frame, std::chrono::steady_clock::duration afterExposure) {
-    SeriesRamp& current = series_ramp();
-    if (!current.ramp || current.series != request.series) {
-        current.series = request.series;
-        current.ramp.emplace(request.limits);
-    }
+    // The series keeps the ramp's memory, so the ramp lives for this pass only.
+    LightRamp ramp(request.limits, request.memory);
     double slowest = request.limits.slowestShutter;
     if (request.interval) {
         slowest = std::min(slowest, *request.interval -
                                         std::chrono::duration<double>(afterExposure).count());
     }
-    const RampStep step = current.ramp->after_pass(brightness, request.settings, slowest);
+    const RampStep step = ramp.after_pass(brightness, request.settings, slowest);
 
     FollowLightResult result;
+    result.series = request.series;
+    result.memory = ramp.memory();
     result.point = {frame, brightness, request.limits.target, step.exposureEv};
     for (const std::string& line : step.notes)
         std::cout << line << std::endl;

@@ -12,16 +12,20 @@
 // What a pass of a series that follows the light needs, read on the GUI thread with the rest of
 // its request.
 struct FollowLightRequest {
-    unsigned series = 0; // a series of its own starts its ramp afresh
+    unsigned series = 0; // whose ramp it is
     RampLimits limits;
+    RampMemory memory;              // the series' ramp after its last pass
     RampSettings settings;          // as the boxes show them for this pass
     std::optional<double> interval; // seconds, when the passes keep a steady cadence
 };
 
-// What the window shows of it: the settings written for the next pass, and the plot's point.
+// What the window shows of it: the settings written for the next pass, and the plot's point;
+// and what the series keeps: its ramp after this pass.
 struct FollowLightResult {
     std::vector<ParameterSetting> written;
     LightPoint point;
+    unsigned series = 0; // whose ramp it is
+    RampMemory memory;
 };
 
 // Camera thread, after the pass's own lines. From the brightness of the pass's last picture

@@ -32,7 +32,7 @@ double median(std::vector<double> values) {
 // The scene's EV at the next pass, from the estimates of the last ones: the median of the last
 // few, carried forward along the median slope of the last several (Theil–Sen), so that a steady
 // sunset is met where it will be rather than where it was, and one odd frame moves neither.
-double next_scene(const std::deque<double>& scene, double steepest) {
+double next_scene(const std::vector<double>& scene, double steepest) {
     const size_t n = scene.size();
     const size_t recent = std::min(n, smoothing);
     const double middle = median({scene.end() - static_cast<long>(recent), scene.end()});
@@ -220,13 +220,13 @@ std::vector<RampScale> LightRamp::readable(const RampSettings& settings, RampSte
             if (setting.scale[i].text == box.value)
                 setting.current = static_cast<int>(i);
         }
-        say_once(saidUnreadable_[k], setting.current < 0,
+        say_once(memory_.saidUnreadable[k], setting.current < 0,
                  box.key + " holds \"" + box.value + "\", which gives no exposure; the ramp " +
                      "leaves it alone.",
                  step);
         if (setting.current < 0)
             continue;
-        say_once(saidByHand_[k], box.chosenByHand,
+        say_once(memory_.saidByHand[k], box.chosenByHand,
                  box.key + " was chosen by hand; the ramp leaves it alone from now on.", step);
         setting.movable = !box.chosenByHand &&
                           (kind != ExposureKind::Aperture || limits_.apertureFree) &&
@@ -237,10 +237,11 @@ std::vector<RampScale> LightRamp::readable(const RampSettings& settings, RampSte
 }
 
 double LightRamp::wanted(double scene) {
-    scene_.push_back(scene);
-    if (scene_.size() > trendOver)
-        scene_.pop_front();
-    return next_scene(scene_, limits_.maxStep) - limits_.target;
+    std::vector<double>& estimates = memory_.scene;
+    estimates.push_back(scene);
+    while (estimates.size() > trendOver)
+        estimates.erase(estimates.begin());
+    return next_scene(estimates, limits_.maxStep) - limits_.target;
 }
 
 RampStep LightRamp::after_pass(std::optional<double> brightness, const RampSettings& settings,
@@ -250,7 +251,7 @@ RampStep LightRamp::after_pass(std::optional<double> brightness, const RampSetti
     const double current = exposure_of(found);
     const bool movable =
         std::any_of(found.begin(), found.end(), [](const RampScale& s) { return s.movable; });
-    say_once(saidNoSetting_, !movable,
+    say_once(memory_.saidNoSetting, !movable,
              "the camera has no shutter speed, ISO or free aperture setting that the ramp may "
              "move; the settings stay as they are.",
              step);
@@ -258,7 +259,7 @@ RampStep LightRamp::after_pass(std::optional<double> brightness, const RampSetti
         step.currentEv = step.exposureEv = current;
     if (!movable)
         return step;
-    say_once(saidUnmeasured_, !brightness,
+    say_once(memory_.saidUnmeasured, !brightness,
              "the pass left no picture to measure; the exposure holds.", step);
     if (!brightness)
         return step;
@@ -271,7 +272,7 @@ RampStep LightRamp::after_pass(std::optional<double> brightness, const RampSetti
     const std::vector<Candidate> moving = candidates(found, current, error, bounds);
     if (moving.empty()) {
         // Once a series: a light that hovers at the limit would say it pass after pass.
-        say_once(saidLimit_, true, held_line(found, error), step);
+        say_once(memory_.saidLimit, true, held_line(found, error), step);
         return step;
     }
     const Candidate& best = nearest(moving, found, current, want, limits_.maxStep);

@@ -3,11 +3,12 @@
 
 #include "camera/parameter_writer.h"
 #include "capture/exposure_scale.h"
+#include "capture/ramp_memory.h"
 
 #include <array>
-#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A camera setting that makes the exposure, as its box shows it.
@@ -62,12 +63,15 @@ struct RampScale {
 // with it where that keeps the step within one. Free of the camera and the toolkit.
 class LightRamp {
   public:
-    explicit LightRamp(const RampLimits& limits) : limits_(limits) {}
+    // Goes on from `memory`; a new series' ramp starts from none.
+    explicit LightRamp(const RampLimits& limits, RampMemory memory = {})
+        : limits_(limits), memory_(std::move(memory)) {}
 
     // After a pass whose last picture, taken with `settings`, measured `brightness` (none when
     // the pass had no picture to measure).
     RampStep after_pass(std::optional<double> brightness, const RampSettings& settings,
                         double slowestShutter);
+    const RampMemory& memory() const { return memory_; }
 
   private:
     std::vector<RampScale> readable(const RampSettings& settings, RampStep& step);
@@ -76,10 +80,5 @@ class LightRamp {
     void say_once(bool& said, bool now, const std::string& line, RampStep& step);
 
     RampLimits limits_;
-    std::deque<double> scene_; // estimates of the scene's EV, newest last
-    bool saidUnmeasured_ = false;
-    bool saidNoSetting_ = false;
-    bool saidLimit_ = false;
-    std::array<bool, 3> saidUnreadable_{};
-    std::array<bool, 3> saidByHand_{};
+    RampMemory memory_;
 };

@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -45,6 +46,36 @@ void put_time(std::ostream& out, const char* key, const std::optional<Wall::time
         out << key << ' ' << ms_of(*when) << '\n';
 }
 
+// The ramp's estimates in full, so that the resumed ramp takes the steps it would have taken.
+void put_ramp(std::ostream& out, RampMemory ramp) {
+    for (double scene : ramp.scene) {
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, scene);
+        out << "rampScene " << std::string(text, written.ptr) << '\n';
+    }
+    for (const auto& [name, said] : said_by_name(ramp)) {
+        if (*said)
+            out << "rampSaid " << name << '\n';
+    }
+}
+
+bool read_ramp(const std::string& key, const std::string& value, RampMemory& ramp) {
+    if (key == "rampSaid") {
+        for (const auto& [name, said] : said_by_name(ramp)) {
+            if (name == value) {
+                *said = true;
+                return true;
+            }
+        }
+        return false;
+    }
+    double scene = 0;
+    const char* end = value.data() + value.size();
+    const auto read = std::from_chars(value.data(), end, scene);
+    ramp.scene.push_back(scene);
+    return read.ec == std::errc() && read.ptr == end;
+}
+
 std::string journal_text(const SeriesJournal& journal) {
     const SeriesState& state = journal.state;
     std::ostringstream out;
@@ -66,6 +97,7 @@ std::string journal_text(const SeriesJournal& journal) {
         out << "cardMark " << state.cardMark->folder << '\t' << state.cardMark->name << '\n';
     for (const std::string& box : state.chosenByHand)
         out << "chosen " << box << '\n';
+    put_ramp(out, state.ramp);
     for (const OptionKey& key : series_option_keys())
         out << "option " << key.name << '=' << key.write(state.options) << '\n';
     return out.str();
@@ -98,6 +130,8 @@ bool read_line(const std::string& key, const std::string& value, SeriesJournal& 
         state.chosenByHand.insert(value);
         return true;
     }
+    if (key == "rampScene" || key == "rampSaid")
+        return read_ramp(key, value, state.ramp);
     if (key == "option") {
         const std::size_t equals = value.find('=');
         const OptionKey* option = series_option_key(value.substr(0, equals));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "capture/camera_loss.h"
+#include "capture/ramp_memory.h"
 #include "capture/series_fields.h"
 #include "capture/series_options.h"
 
@@ -66,6 +67,8 @@ struct SeriesState {
     std::optional<CameraLoss> pendingLoss;
     // Exposure boxes the photographer chose during a series that follows the light.
     std::set<std::string> chosenByHand;
+    // Its ramp after the last pass that followed the light.
+    RampMemory ramp;
     // The newest last; the oldest go beyond a few dozen.
     std::vector<SeriesNotice> notices;
 

@@ -2,11 +2,14 @@
 // Exposure settings as drivers spell them, and the ramp driven by a model camera whose pictures
 // are as bright as the scene's light over its exposure, clipped as a sensor clips.
 #include "capture/light_ramp.h"
+#include "capture/series_journal.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -297,6 +300,44 @@ TEST(LightRamp, LeavesABoxChosenByHand) {
     EXPECT_EQ(camera.value(2), "400");
     EXPECT_EQ(camera.count("iso was chosen by hand"), 1);
     EXPECT_GE(camera.near_share(5), 0.95);
+}
+
+// A ramp that stops and is taken up again from its series' journal goes on as the one that never
+// stopped: the same settings, picture after picture, over a light that falls past the limits,
+// the box chosen by hand still left alone, and the lines said once said once over the series.
+TEST(LightRamp, GoesOnFromTheJournal) {
+    TempDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    ModelCamera never = canon("1/60", "8", "100");
+    never.settings[2]->chosenByHand = true;
+    ModelCamera resumed = never;
+    LightRamp going(RampLimits{});
+    RampMemory kept;
+    int passes = 0;
+    for (int stint : {12, 18, 15}) {
+        const auto dusk = [passes](int f) { return 13.5 - 0.25 * (passes + f); };
+        never.run(going, dusk, stint, 0.5);
+        LightRamp again(RampLimits{}, kept);
+        resumed.run(again, dusk, stint, 0.5);
+        passes += stint;
+
+        SeriesJournal journal;
+        journal.state.directory = state.path();
+        journal.state.ramp = again.memory();
+        journal.state.chosenByHand = {"iso"};
+        ASSERT_TRUE(save_series_journal(journal));
+        const FoundJournal found = read_series_journal();
+        ASSERT_EQ(found.kind, FoundJournal::Kind::Open) << found.why;
+        kept = found.journal.state.ramp;
+        resumed.settings[2]->chosenByHand = found.journal.state.chosenByHand.count("iso") > 0;
+    }
+    close_series_journal();
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(resumed.exposures, never.exposures);
+    EXPECT_EQ(resumed.lines, never.lines);
+    EXPECT_EQ(resumed.value(0), "0.5");
+    EXPECT_EQ(never.count("iso was chosen by hand"), 1);
+    EXPECT_EQ(never.count("as far as the limits allow"), 1);
 }
 
 // A body with whole-stop shutter speeds and no ISO still moves in thirds, pairing a shutter

@@ -122,6 +122,17 @@ start=$(date -d "@$((($(date +%s) + 80) / 60 * 60))" +%H:%M)
 kill_and_resume armed "" at_armed 1 "Resume=yes
 StartAt=$start"
 
+# A series that follows the light goes on with its ramp: what the ramp said once, it does not say
+# again after the resume.
+kill_and_resume light 'config "Camera Configuration"
+  section main "Main"
+    radio whitebalance "WhiteBalance" value=Auto choice=Auto choice=Daylight
+  end
+end' at_pause 2 "Resume=yes
+FollowLight=true"
+[ "$(cat "$work/light.stdout" "$work/stdout" | grep -c '^Follow the light: the camera has no shutter speed')" = 1 ] ||
+  fail "the resumed series said again what its ramp had said once"
+
 # not_resumed JOURNAL LINE: a start with this journal resumes nothing and says LINE once.
 not_resumed() {
   rm -rf "$pictures" && mkdir -p "$pictures"

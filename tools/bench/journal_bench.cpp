@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
     series.options.followLight = true;
     series.began = series.firstSlotWall = std::chrono::system_clock::now();
     series.chosenByHand = {"aperture"};
+    // A ramp that has smoothed over as many passes as it keeps.
+    series.ramp.scene = {11.93, 11.87, 11.8, 11.74, 11.66, 11.6, 11.51};
+    series.ramp.saidByHand[1] = true;
 
     using Clock = std::chrono::steady_clock;
     std::vector<double> passes;
