@@ -111,6 +111,10 @@ void journal_series() {
         journal.frames = frameCount;
     }
     save_series_journal(journal);
+    // The camera thread writes too: a series that ended meanwhile leaves no journal behind.
+    std::lock_guard<std::mutex> lock(owner().mutex);
+    if (!owner().journalled || owner().state.number != journal.state.number)
+        close_series_journal();
 }
 
 SeriesState series_state() {
